@@ -5,9 +5,9 @@
 #include <string>
 
 #include "commands.h"
-#include "crew/feasibility.h"
-#include "crew/verify.h"
 #include "diagnostic_output.h"
+#include "lsp/fixes.h"
+#include "lsp/scenario_check.h"
 #include "model/file_names.h"
 #include "model/model.h"
 #include "platform/file_system.h"
@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kCheckHelp =
     "usage: scenario-tool check --dir DIR --line NAME --train NAME [--json]\n"
-    "                           [--allow CODE]... [--Werror]\n"
+    "                           [--allow CODE]... [--Werror] [--fix]\n"
     "\n"
     "Reads a line description and a service description as compile does and\n"
     "reports every problem found, without writing or changing any file. After\n"
@@ -46,6 +46,11 @@ constexpr const char* kCheckHelp =
     "  --train NAME      train name\n"
     "  --allow CODE      do not report the warning CODE (may be repeated)\n"
     "  --Werror          count every warning as an error\n"
+    "  --fix             first apply to the two files the quick fix of every\n"
+    "                    problem that has one (a misspelt keyword, a decimal\n"
+    "                    comma, a reversed tunnel, a text with an unquoted\n"
+    "                    comma, a station off its grid...), then report what\n"
+    "                    is left; a second run changes nothing\n"
     "  --json            print {\"diagnostics\": [...], \"running_times\": {...}}\n"
     "                    on standard output (running_times is null when the\n"
     "                    sources have errors)\n"
@@ -61,24 +66,34 @@ constexpr const char* kCheckHelp =
     "  3   a file could not be read; the message names it\n"
     "  64  bad usage\n";
 
-// The checks that need a scenario read without error: the timetable
-// against the route, and the crew documents kept beside the sources.
-// Returns the running-time table as JSON, or "null" when they were not run.
-std::string further_checks(const stato_compilazione& s, FileSystem& fs,
-                           const std::string& folder, Diagnostics& d) {
-  if (ha_errori(s) || !s.dimensionato()) return "null";
-  const crew::running_rates rates;
-  const std::string service_file = join_path(folder, nomi::treno_txt(s.nome_linea, s.nome_treno));
-  std::string service_text;
-  (void)fs.read(service_file, &service_text);
-  const crew::feasibility timetable = crew::check_timetable(s, rates, service_file, service_text);
-  d.insert(d.end(), timetable.diagnostics.begin(), timetable.diagnostics.end());
-  // Documents are checked only where the author keeps them: a scenario
-  // without a card or an order is not a problem of its sources.
-  for (Diagnostic& x : crew::check_documents(s, fs, folder)) {
-    if (x.code != "card-absent" && x.code != "order-absent") d.push_back(std::move(x));
+// Applies the quick fix of every diagnostic that has one to the two source
+// files, checking again after each round, until no fix is left (a fix can
+// uncover a problem the reading stopped before). Returns how many were
+// applied, or the failure of a file.
+std::optional<IoError> apply_fixes(FileSystem& fs, const std::string& folder, const std::string& line,
+                                   const std::string& train, const WarningPolicy& policy, int* applied) {
+  const std::string sources[] = {join_path(folder, nomi::linea_txt(line)),
+                                 join_path(folder, nomi::treno_txt(line, train))};
+  for (int round = 0; round < 20; ++round) {
+    const lsp::CheckRun run = lsp::check_scenario(fs, folder, line, train, policy);
+    int this_round = 0;
+    for (const std::string& path : sources) {
+      std::string text;
+      if (fs.read(path, &text)) continue;
+      std::vector<lsp::LineEdit> edits;
+      for (const Diagnostic& d : run.diagnostics) {
+        if (d.where.file != path) continue;
+        if (std::optional<lsp::Fix> fix = lsp::fix_for(d, text)) edits.push_back(fix->edit);
+      }
+      const int n = lsp::apply_edits(text, edits);
+      if (n == 0) continue;
+      if (auto error = publish(fs, {OutputFile{path, text}})) return error;
+      this_round += n;
+    }
+    *applied += this_round;
+    if (this_round == 0) break;
   }
-  return crew::running_times_json(timetable, rates);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -86,7 +101,7 @@ std::string further_checks(const stato_compilazione& s, FileSystem& fs,
 int cmd_check(const args_t& args) {
   command_options options;
   if (auto status = read_command({"check", kCheckHelp, {"--dir", "--line", "--train", "--allow"},
-                                {"--json", "--Werror"}, {"--dir", "--line", "--train"}},
+                                {"--json", "--Werror", "--fix"}, {"--dir", "--line", "--train"}},
                                args, &options)) {
     return *status;
   }
@@ -96,27 +111,28 @@ int cmd_check(const args_t& args) {
     return kUsage;
   }
 
-  stato_compilazione s;
-  s.nome_linea = options.value("--line");
-  s.nome_treno = options.value("--train");
   PosixFileSystem fs;
-  CompileOutcome outcome = check_sources(s, con_matrice_linea, fs, options.value("--dir"), policy);
-  if (outcome.guard_error) {
-    s.diagnostiche.push_back(diagnostica_errore(*outcome.guard_error, std::nullopt, {}));
+  const std::string folder = options.value("--dir");
+  const std::string line = options.value("--line");
+  const std::string train = options.value("--train");
+  if (options.has("--fix")) {
+    int applied = 0;
+    if (auto error = apply_fixes(fs, folder, line, train, policy, &applied)) {
+      std::cerr << error->path << ": " << error->reason << '\n';
+      return 3;
+    }
+    if (applied > 0) std::cerr << "scenario-tool check: " << applied << " fixes applied\n";
   }
-  Diagnostics further;
-  const std::string running_times = further_checks(s, fs, options.value("--dir"), further);
-  apply_policy(further, policy);
-  for (Diagnostic& d : further) s.diagnostiche.push_back(std::move(d));
+  const lsp::CheckRun run = lsp::check_scenario(fs, folder, line, train, policy);
 
-  std::cerr << diagnostic_lines(s.diagnostiche);
-  if (outcome.io_error) std::cerr << outcome.io_error->path << ": " << outcome.io_error->reason << '\n';
+  std::cerr << diagnostic_lines(run.diagnostics);
+  if (run.io_error) std::cerr << run.io_error->path << ": " << run.io_error->reason << '\n';
   if (options.has("--json")) {
-    std::cout << "{\"diagnostics\": " << diagnostics_json(s.diagnostiche)
-              << ", \"running_times\": " << running_times << "}\n";
+    std::cout << "{\"diagnostics\": " << diagnostics_json(run.diagnostics)
+              << ", \"running_times\": " << run.running_times << "}\n";
   }
-  if (outcome.io_error) return 3;
-  return has_errors(s.diagnostiche) ? 2 : 0;
+  if (run.io_error) return 3;
+  return has_errors(run.diagnostics) ? 2 : 0;
 }
 
 }  // namespace scenario::tool

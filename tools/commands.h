@@ -23,5 +23,7 @@ int cmd_new(const args_t& args);
 int cmd_decompile(const args_t& args);
 int cmd_diff(const args_t& args);
 int cmd_explain(const args_t& args);
+int cmd_lsp(const args_t& args);
+int cmd_fmt(const args_t& args);
 
 }  // namespace scenario::tool

@@ -21,6 +21,8 @@ constexpr const char* kUsageText =
     "  decompile write the sources that compile to given binary files\n"
     "  diff      list what differs between two scenarios, by kilometre post\n"
     "  explain   what a fault or warning code means and how to fix it\n"
+    "  lsp       a language server for editors, on standard input and output\n"
+    "  fmt       lay out a line and a service description as export does\n"
     "\n"
     "scenario-tool COMMAND --help describes each command;\n"
     "scenario-tool --version prints the version.\n";
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
   if (command == "decompile") return cmd_decompile(args);
   if (command == "diff") return cmd_diff(args);
   if (command == "explain") return cmd_explain(args);
+  if (command == "lsp") return cmd_lsp(args);
+  if (command == "fmt") return cmd_fmt(args);
   std::cerr << "scenario-tool: unknown command '" << command << "'\n" << kUsageText;
   return kUsage;
 }

@@ -115,6 +115,14 @@ uint32_t code_point(char c) {
 
 }  // namespace
 
+std::optional<char> windows_1252_byte(uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (int i = 0; i < 32; ++i) {
+    if (kHighCodePoints[i] == cp) return static_cast<char>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
 std::string in_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -2,6 +2,7 @@
 // the escaping of scenario texts (8-bit Windows-1252 bytes) for JSON and SVG.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ std::optional<int> read_command(const command_spec& spec, const args_t& args, co
 
 // The bytes of a scenario text, read as Windows-1252, in UTF-8.
 std::string in_utf8(std::string_view text);
+// The Windows-1252 byte of a code point; nothing when that code page has
+// no character for it.
+std::optional<char> windows_1252_byte(uint32_t cp);
 // A JSON string literal (quotes included) of a scenario text.
 std::string json_string(std::string_view text);
 // A scenario text made safe for XML character data and attribute values.

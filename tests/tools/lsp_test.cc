@@ -1,0 +1,579 @@
+// scenario-tool lsp, fmt and check --fix: the language server spoken to over
+// a pipe as an editor does, the layout that never changes the compiled
+// bytes, and the quick fixes applied to the files.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "lsp/layout.h"
+#include "lsp/message_reader.h"
+#include "lsp/server.h"
+#include "lsp/text.h"
+#include "model/file_names.h"
+#include "platform/file_system.h"
+#include "run/compile.h"
+#include "run/run.h"
+#include "support/scenario_generator.h"
+#include "support/test_support.h"
+
+namespace scenario::testing {
+namespace {
+
+using nlohmann::json;
+
+std::string crlf(std::initializer_list<std::string> lines) {
+  std::string t;
+  for (const auto& r : lines) t += r + "\r\n";
+  return t;
+}
+
+// ---------------------------------------------------------------- layout
+
+// The three binary files compiled from two sources, by name.
+std::map<std::string, std::string> compiled(const std::string& line_text, const std::string& service_text) {
+  MemoryFileSystem fs;
+  stato_compilazione s;
+  s.nome_linea = nome_linea_incorporata;
+  s.nome_treno = nome_treno_incorporato;
+  fs.files[join_path("in", nomi::linea_txt(s.nome_linea))] = line_text;
+  fs.files[join_path("in", nomi::treno_txt(s.nome_linea, s.nome_treno))] = service_text;
+  CompileOptions options;
+  options.source_folder = "in";
+  options.output_folder = "out";
+  (void)memorizza_percorso(s, con_matrice_linea, fs, options);
+  std::map<std::string, std::string> out;
+  for (const auto& [path, bytes] : fs.files) {
+    if (path.rfind("out/", 0) == 0) out[path] = bytes;
+  }
+  return out;
+}
+
+struct Sources {
+  std::string name;
+  std::string line;
+  std::string service;
+};
+
+std::vector<Sources> scenarios_to_lay_out() {
+  std::vector<Sources> all;
+  MemoryFileSystem fs;
+  const auto& writers = testi_incorporati();
+  (void)writers[0].scrivi(fs, "e", nome_linea_incorporata, nome_treno_incorporato);
+  (void)writers[1].scrivi(fs, "e", nome_linea_incorporata, nome_treno_incorporato);
+  all.push_back({"embedded", fs.files[join_path("e", nomi::linea_txt(nome_linea_incorporata))],
+                 fs.files[join_path("e", nomi::treno_txt(nome_linea_incorporata, nome_treno_incorporato))]});
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    const RandomScenario g = generate_scenario(seed);
+    all.push_back({"generated " + std::to_string(seed), g.linea, g.treno});
+  }
+  // Blanks, tabs and line ends as authors leave them.
+  all.push_back({"hand-written",
+                 "[generale]\nlunghezza percorso,3000\n\t progressiva chilometrica uno ,0,0,0 \n[curve]\n"
+                 "curvad4 ,\t700 ,  150\npendenza,0,0\n  cartello_indicatore, 1200,  \"(A, B)\"  \n[fine]",
+                 "junk before, 1 , 2\n[generale]\nvelocita,0,30\r\nvelocita,  800,  90  \n"
+                 "orologio, 6   30 30 \nsegnale, 1500, 2,2,3,\n 0,0,2,2,1,0,0\r\n"
+                 "stazione, 1000, 4, 400,0,0,0,0,0,0,5,1,1,60,6,31,0,   PRIMA   \n[fine]\n"});
+  return all;
+}
+
+TEST(Layout, IsIdempotentAndNeverChangesTheCompiledBytes) {
+  for (const Sources& s : scenarios_to_lay_out()) {
+    SCOPED_TRACE(s.name);
+    const std::string line = lsp::lay_out(s.line);
+    const std::string service = lsp::lay_out(s.service);
+    EXPECT_EQ(lsp::lay_out(line), line);
+    EXPECT_EQ(lsp::lay_out(service), service);
+    const auto before = compiled(s.line, s.service);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(compiled(line, service), before);
+    // Every line ends in CR LF but a last one left without an end.
+    for (const std::string* t : {&line, &service}) {
+      for (std::size_t i = 0; i < t->size(); ++i) {
+        if ((*t)[i] == '\n') {
+          ASSERT_TRUE(i > 0 && (*t)[i - 1] == '\r') << "at byte " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(Layout, LaysOutRowsAsTheExportedScenario) {
+  struct Case {
+    std::string written;
+    std::string laid_out;
+  };
+  const std::vector<Case> cases = {
+      {"stazione,1000,4,400,0,0,0,0,0,0,5,1,1,60,6,31,0,PRIMA",
+       "stazione,    1000,  4,  400,  0, 0, 0,  0,0,0,  5,1,1,   60,   6,31, 0, PRIMA"},
+      {"curvad4 ,\t700 ,  150", "curvad4,  700,  150"},
+      {"indicatori_vmax, 800,100,110,115,0,,,,0", "indicatori_vmax,  800,  100,  110,  115,  0,  ,  ,  ,  0"},
+      {"  segnale,2700,2,3,0,0,0,2,2,0,0,0   ", "segnale,    2700,   2, 3, 0,  0, 0,    2,  2,0,0, 0"},
+      {"abbattimento,1000,   60", "abbattimento, 1000, 60"},
+      {"[stazioni]   ", "[stazioni]   "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lsp::lay_out("[generale]\r\n" + c.written + "\r\n"), "[generale]\r\n" + c.laid_out + "\r\n");
+  }
+  // Before the "[generale]" line nothing is read, and nothing is changed.
+  EXPECT_EQ(lsp::lay_out("a ,b\n[generale]\n"), "a ,b\r\n[generale]\r\n");
+}
+
+// ---------------------------------------------------------------- text
+
+TEST(DocumentText, EditsAtUtf16PositionsAndReadsAsWindows1252) {
+  struct Case {
+    std::string text;
+    lsp::Range range;
+    std::string replacement;
+    std::string after;
+  };
+  // "È" is 2 bytes of UTF-8 and one UTF-16 unit; "😀" 4 bytes and two units.
+  const std::vector<Case> cases = {
+      {"ab\r\ncd", {{1, 1}, {1, 2}}, "X", "ab\r\ncX"},
+      {"È1\n😀2\n", {{1, 2}, {1, 3}}, "3", "È1\n😀3\n"},
+      {"È1\n😀2\n", {{0, 1}, {0, 2}}, "", "È\n😀2\n"},
+      {"abc", {{0, 99}, {0, 99}}, "!", "abc!"},        // past the line's end: its end
+      {"abc\n", {{7, 0}, {9, 0}}, "z", "abc\nz"},      // past the last line: the end
+      {"abc", {{0, 2}, {0, 1}}, "", "ac"},             // reversed range
+      {"a\rb\nc", {{2, 0}, {2, 1}}, "d", "a\rb\nd"},    // a lone CR ends a line
+  };
+  for (const Case& c : cases) {
+    lsp::Document d(c.text);
+    d.replace(c.range, c.replacement);
+    EXPECT_EQ(d.text(), c.after) << c.text;
+  }
+  const lsp::Windows1252Text t = lsp::to_windows_1252("È€\n a😀b\xff");
+  EXPECT_EQ(t.bytes, "\xC8\x80\n a?b?");
+  ASSERT_EQ(t.missing.size(), 2u);
+  EXPECT_EQ(t.missing[0].line, 2);
+  EXPECT_EQ(t.missing[0].column, 3);
+  EXPECT_EQ(t.missing[1].column, 5);
+}
+
+TEST(MessageFraming, TakesWholeMessagesAndDropsBadHeaders) {
+  lsp::MessageReader r;
+  std::string out;
+  const std::string one = lsp::frame("{\"a\":1}");
+  // Byte by byte, a message comes out only when whole.
+  for (std::size_t i = 0; i + 1 < one.size(); ++i) {
+    r.feed(one.substr(i, 1));
+    EXPECT_EQ(r.next(out), lsp::MessageReader::Kind::kNone);
+  }
+  r.feed(one.substr(one.size() - 1));
+  ASSERT_EQ(r.next(out), lsp::MessageReader::Kind::kMessage);
+  EXPECT_EQ(out, "{\"a\":1}");
+  struct Case {
+    std::string header;
+    std::string why;
+  };
+  for (const Case& c : std::vector<Case>{{"Content-Type: x\r\n\r\n", "no Content-Length"},
+                                         {"Content-Length: 1x\r\n\r\n", "not a number"},
+                                         {"Content-Length: 99999999999\r\n\r\n", "beyond"},
+                                         {"garbage\r\n\r\n", "without ':'"}}) {
+    r.feed(c.header + lsp::frame("{}"));
+    ASSERT_EQ(r.next(out), lsp::MessageReader::Kind::kFault) << c.header;
+    EXPECT_NE(out.find(c.why), std::string::npos) << out;
+    // The next message is read as usual.
+    ASSERT_EQ(r.next(out), lsp::MessageReader::Kind::kMessage);
+    EXPECT_EQ(out, "{}");
+  }
+  r.feed(std::string(lsp::kMaxHeader + 10, 'x'));
+  EXPECT_EQ(r.next(out), lsp::MessageReader::Kind::kFault);
+  EXPECT_LT(r.buffered(), 4u);
+}
+
+// ---------------------------------------------------------------- the server over a pipe
+
+const std::string kLine = "Val_Prova";
+const std::string kTrain = "R 7";
+const std::string kLineFile = "Val_Prova_linea.txt";
+const std::string kServiceFile = "Val_Prova_R 7-.txt";
+
+const std::string kLineText = crlf({"[generale]", "lunghezza percorso, 6000", "[curve]",
+                                    "pendanza, 0, 0",  // 3: misspelt
+                                    "pendenza, 700, 3", "montagna, 2500, 2000, 11",  // 5: reversed
+                                    "[fine]"});
+const std::string kServiceText = crlf({"[generale]", "velocita, 0, 30", "aderenza, 0, 100",
+                                       "velocita, 500, 12,5",  // 3: decimal comma
+                                       "stazione, 1000, 4, 400,0,0,0,0,0,0,5,1,1,60,6,31,0, PRIMA",
+                                       "stazione, 3000, 4, 400,0,0,0,0,0,0,5,1,1,60,7,10,0, SECONDA",
+                                       "segnale, 2000, 2,2,3,0,0,2,2,1,0,0", "[fine]"});
+
+// scenario-tool lsp as a child process on two pipes. Every wait is bounded.
+class LspProcess {
+ public:
+  LspProcess() {
+    int to_child[2], from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(to_child[0], 0);
+      dup2(from_child[1], 1);
+      close(to_child[1]);
+      close(from_child[0]);
+      const std::string exe = std::string(SCENARIO_BIN_DIR) + "/scenario-tool";
+      execl(exe.c_str(), exe.c_str(), "lsp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    in_ = to_child[1];
+    out_ = from_child[0];
+    signal(SIGPIPE, SIG_IGN);
+  }
+  ~LspProcess() {
+    if (in_ >= 0) close(in_);
+    if (out_ >= 0) close(out_);
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void send_raw(const std::string& bytes) { ASSERT_EQ(write(in_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void send(const json& message) { send_raw(lsp::frame(message.dump())); }
+  void request(int id, const std::string& method, const json& params) {
+    send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+  }
+  void notify(const std::string& method, const json& params) {
+    send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+  }
+  // The next message, or null after `seconds` without one.
+  json next(double seconds = 10) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    std::string body;
+    for (;;) {
+      const lsp::MessageReader::Kind k = reader_.next(body);
+      if (k == lsp::MessageReader::Kind::kMessage) return json::parse(body);
+      if (k == lsp::MessageReader::Kind::kFault) return json{{"framing", body}};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return nullptr;
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, int(left.count())) <= 0) continue;
+      char buf[65536];
+      const ssize_t n = read(out_, buf, sizeof buf);
+      if (n <= 0) return nullptr;
+      reader_.feed(std::string_view(buf, size_t(n)));
+    }
+  }
+  // The first message that `wanted` accepts, among those passed over
+  // before, then those to come.
+  json until(const std::function<bool(const json&)>& wanted, double seconds = 10) {
+    for (auto it = seen.begin(); it != seen.end(); ++it) {
+      if (wanted(*it)) {
+        json m = *it;
+        seen.erase(it);
+        return m;
+      }
+    }
+    for (json m; !(m = next(seconds)).is_null();) {
+      if (wanted(m)) return m;
+      seen.push_back(m);
+    }
+    return nullptr;
+  }
+  json response(int id) {
+    return until([id](const json& m) { return m.contains("id") && m["id"] == id; });
+  }
+  // The next diagnostics of `uri`, with `version` when it is given.
+  json diagnostics_of(const std::string& uri, std::optional<int> version = std::nullopt) {
+    return until([&](const json& m) {
+      return m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri &&
+             (!version || m["params"].value("version", -1) == *version);
+    });
+  }
+  void close_input() {
+    close(in_);
+    in_ = -1;
+  }
+  // The exit status, or -1 when the process did not end within `seconds`.
+  int wait_exit(double seconds = 10) {
+    for (int i = 0; i < int(seconds * 100); ++i) {
+      int st = 0;
+      if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return *status_;
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+  std::vector<json> seen;
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  lsp::MessageReader reader_;
+  std::optional<int> status_;
+};
+
+class LspServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(dir.file(kLineFile), kLineText);
+    write_file(dir.file(kServiceFile), kServiceText);
+    line_uri = lsp::uri_of_path(dir.file(kLineFile));
+    service_uri = lsp::uri_of_path(dir.file(kServiceFile));
+    lsp.request(1, "initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", json::object()}});
+    const json r = lsp.response(1);
+    ASSERT_TRUE(r.contains("result")) << r;
+    lsp.notify("initialized", json::object());
+  }
+  void open(const std::string& uri, const std::string& text) {
+    lsp.notify("textDocument/didOpen",
+               {{"textDocument", {{"uri", uri}, {"languageId", "scenario"}, {"version", 1}, {"text", text}}}});
+  }
+  static json range(int l0, int c0, int l1, int c1) {
+    return {{"start", {{"line", l0}, {"character", c0}}}, {"end", {{"line", l1}, {"character", c1}}}};
+  }
+  static std::vector<std::string> codes(const json& published) {
+    std::vector<std::string> out;
+    for (const json& d : published["params"]["diagnostics"]) out.push_back(d.value("code", ""));
+    return out;
+  }
+  TempDir dir;
+  LspProcess lsp;
+  std::string line_uri, service_uri;
+};
+
+TEST_F(LspServer, PublishesTheDiagnosticsOfCheckForBothFilesOfThePair) {
+  open(line_uri, kLineText);
+  const json line = lsp.diagnostics_of(line_uri);
+  ASSERT_FALSE(line.is_null());
+  ASSERT_EQ(codes(line), (std::vector<std::string>{"unknown-keyword", "tunnel-reversed"})) << line;
+  const json& misspelt = line["params"]["diagnostics"][0];
+  EXPECT_EQ(misspelt["range"], range(3, 0, 3, 8));
+  EXPECT_EQ(misspelt["severity"], 2);
+  // The service description, not open, is checked from its file.
+  const json service = lsp.diagnostics_of(service_uri);
+  ASSERT_FALSE(service.is_null());
+  EXPECT_EQ(codes(service), (std::vector<std::string>{"leftover-values"})) << service;
+  EXPECT_EQ(service["params"]["diagnostics"][0]["range"], range(3, 18, 3, 19));
+}
+
+TEST_F(LspServer, AnswersEachRequestOnTheSmallScenario) {
+  open(line_uri, kLineText);
+  open(service_uri, kServiceText);
+  ASSERT_FALSE(lsp.diagnostics_of(service_uri).is_null());
+  struct Case {
+    const char* what;
+    std::string method;
+    json params;
+    std::function<void(const json& result)> expect;
+  };
+  auto quick_fix = [](const json& result, const std::string& title, const json& edit_range, const std::string& text,
+                      const std::string& uri) {
+    ASSERT_EQ(result.size(), 1u) << result;
+    EXPECT_EQ(result[0]["title"], title);
+    EXPECT_EQ(result[0]["kind"], "quickfix");
+    const json& e = result[0]["edit"]["changes"][uri][0];
+    EXPECT_EQ(e["range"], edit_range);
+    EXPECT_EQ(e["newText"], text);
+  };
+  const std::vector<Case> cases = {
+      {"a misspelt keyword", "textDocument/codeAction",
+       {{"textDocument", {{"uri", line_uri}}}, {"range", range(3, 0, 3, 0)}, {"context", {{"diagnostics", json::array()}}}},
+       [&](const json& r) { quick_fix(r, "Write 'pendenza'", range(3, 0, 3, 8), "pendenza", line_uri); }},
+      {"a reversed tunnel", "textDocument/codeAction",
+       {{"textDocument", {{"uri", line_uri}}}, {"range", range(5, 0, 5, 3)}, {"context", {{"diagnostics", json::array()}}}},
+       [&](const json& r) {
+         quick_fix(r, "Write the tunnel from 2000 m to 2500 m", range(5, 10, 5, 20), "2000, 2500", line_uri);
+       }},
+      {"a decimal comma", "textDocument/codeAction",
+       {{"textDocument", {{"uri", service_uri}}}, {"range", range(3, 0, 3, 0)}, {"context", {{"diagnostics", json::array()}}}},
+       [&](const json& r) { quick_fix(r, "Write 12,5 as the whole number 13", range(3, 15, 3, 19), "13", service_uri); }},
+      {"no fix on a clean row", "textDocument/codeAction",
+       {{"textDocument", {{"uri", service_uri}}}, {"range", range(1, 0, 1, 0)}, {"context", {{"diagnostics", json::array()}}}},
+       [](const json& r) { EXPECT_EQ(r, json::array()); }},
+      {"the outline", "textDocument/documentSymbol", {{"textDocument", {{"uri", service_uri}}}},
+       [](const json& r) {
+         ASSERT_EQ(r.size(), 2u) << r;  // [generale] and [fine]
+         EXPECT_EQ(r[0]["name"], "[generale]");
+         std::vector<std::string> names;
+         for (const json& s : r[0]["children"]) names.push_back(s["name"]);
+         EXPECT_EQ(names, (std::vector<std::string>{"PRIMA", "SECONDA", "segnale 2+000"}));
+         EXPECT_EQ(r[0]["range"], range(0, 0, 6, 34));
+       }},
+      {"formatting", "textDocument/formatting",
+       {{"textDocument", {{"uri", line_uri}}}, {"options", {{"tabSize", 4}, {"insertSpaces", true}}}},
+       [&](const json& r) {
+         ASSERT_EQ(r.size(), 1u) << r;
+         EXPECT_EQ(r[0]["range"], range(0, 0, 7, 0));
+         EXPECT_EQ(r[0]["newText"], lsp::lay_out(kLineText));
+       }},
+      {"definition: a row that placed its own cell leads nowhere", "textDocument/definition",
+       {{"textDocument", {{"uri", service_uri}}}, {"position", {{"line", 6}, {"character", 2}}}},
+       [&](const json& r) { EXPECT_TRUE(r.is_null()) << r; }},
+  };
+  int id = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lsp.request(++id, c.method, c.params);
+    const json r = lsp.response(id);
+    ASSERT_TRUE(r.contains("result")) << r;
+    c.expect(r["result"]);
+  }
+}
+
+TEST_F(LspServer, IncrementalChangesUpdateBothFilesDiagnostics) {
+  open(line_uri, kLineText);
+  ASSERT_EQ(codes(lsp.diagnostics_of(line_uri)).size(), 2u);
+  // Fix the keyword (one character) and reverse the tunnel's values.
+  lsp.notify("textDocument/didChange",
+             {{"textDocument", {{"uri", line_uri}, {"version", 2}}},
+              {"contentChanges", {{{"range", range(3, 4, 3, 5)}, {"text", "e"}},
+                                  {{"range", range(5, 10, 5, 20)}, {"text", "2000, 2500"}}}}});
+  const json fixed = lsp.diagnostics_of(line_uri, 2);
+  ASSERT_FALSE(fixed.is_null());
+  EXPECT_EQ(codes(fixed), std::vector<std::string>{});
+  EXPECT_EQ(fixed["params"]["version"], 2);
+  // A text board on the signal's cell: the service's diagnostics follow,
+  // with the board's row as the related place and the definition.
+  lsp.seen.clear();
+  lsp.notify("textDocument/didChange",
+             {{"textDocument", {{"uri", line_uri}, {"version", 3}}},
+              {"contentChanges", {{{"range", range(6, 0, 6, 0)}, {"text", "cartello_indicatore, 2000, (A)\r\n"}}}}});
+  ASSERT_FALSE(lsp.diagnostics_of(line_uri, 3).is_null());
+  const json service = lsp.diagnostics_of(service_uri);
+  ASSERT_FALSE(service.is_null());
+  ASSERT_EQ(codes(service), (std::vector<std::string>{"leftover-values", "E16"})) << service;
+  const json& taken = service["params"]["diagnostics"][1];
+  EXPECT_EQ(taken["range"]["start"], json({{"line", 6}, {"character", 0}}));
+  ASSERT_EQ(taken["relatedInformation"].size(), 1u);
+  EXPECT_EQ(taken["relatedInformation"][0]["location"]["uri"], line_uri);
+  EXPECT_EQ(taken["relatedInformation"][0]["location"]["range"]["start"], json({{"line", 6}, {"character", 0}}));
+  lsp.request(20, "textDocument/definition",
+              {{"textDocument", {{"uri", service_uri}}}, {"position", {{"line", 6}, {"character", 12}}}});
+  const json definition = lsp.response(20);
+  ASSERT_TRUE(definition.contains("result")) << definition;
+  EXPECT_EQ(definition["result"]["uri"], line_uri);
+  EXPECT_EQ(definition["result"]["range"]["start"], json({{"line", 6}, {"character", 0}}));
+  // A character that Windows-1252 lacks, after one that takes two UTF-16
+  // units: the diagnostic stands on it.
+  lsp.notify("textDocument/didChange",
+             {{"textDocument", {{"uri", line_uri}, {"version", 4}}},
+              {"contentChanges", {{{"text", "[generale]\r\nlunghezza percorso, 6000\r\n[curve]\r\npendenza, 0, 0 😀→\r\n[fine]\r\n"}}}}});
+  const json odd = lsp.diagnostics_of(line_uri, 4);
+  ASSERT_FALSE(odd.is_null());
+  ASSERT_GE(odd["params"]["diagnostics"].size(), 2u) << odd;
+  EXPECT_EQ(odd["params"]["diagnostics"][0]["code"], "utf8-text");
+  EXPECT_EQ(odd["params"]["diagnostics"][0]["range"]["start"], json({{"line", 3}, {"character", 15}}));
+  EXPECT_EQ(odd["params"]["diagnostics"][1]["range"]["start"], json({{"line", 3}, {"character", 17}}));
+}
+
+TEST_F(LspServer, AnswersMalformedMessagesWithErrorsAndGoesOn) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", lsp::frame("{\"id\": 1, "), -32700},
+      {"not an object", lsp::frame("[1, 2]"), -32600},
+      {"no method", lsp::frame("{\"jsonrpc\":\"2.0\",\"id\":5}"), -32600},
+      {"unknown method", lsp::frame("{\"jsonrpc\":\"2.0\",\"id\":6,\"method\":\"x/y\"}"), -32601},
+      {"bad params", lsp::frame("{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"textDocument/definition\",\"params\":{}}"), -32602},
+      {"no Content-Length", "Content-Type: a\r\n\r\n", -32700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lsp.send_raw(c.bytes);
+    const json r = lsp.until([](const json& m) { return m.contains("error"); });
+    ASSERT_FALSE(r.is_null());
+    EXPECT_EQ(r["error"]["code"], c.code) << r;
+  }
+  // A change before an open, positions beyond the text: no answer is due,
+  // and the server still answers what follows.
+  lsp.notify("textDocument/didChange", {{"textDocument", {{"uri", "file:///nowhere/x_linea.txt"}, {"version", 2}}},
+                                        {"contentChanges", {{{"text", "x"}}}}});
+  open(line_uri, kLineText);
+  lsp.notify("textDocument/didChange",
+             {{"textDocument", {{"uri", line_uri}, {"version", 2}}},
+              {"contentChanges", {{{"range", range(900, 900, 1000, 1)}, {"text", "\r\n[x]"}}}}});
+  lsp.request(40, "shutdown", nullptr);
+  const json r = lsp.response(40);
+  ASSERT_TRUE(r.contains("result")) << r;
+  EXPECT_TRUE(r["result"].is_null());
+  lsp.notify("exit", nullptr);
+  EXPECT_EQ(lsp.wait_exit(), 0);
+}
+
+TEST_F(LspServer, EndsWhenItsInputCloses) {
+  open(line_uri, kLineText);
+  lsp.close_input();
+  EXPECT_EQ(lsp.wait_exit(), 1);  // no shutdown came
+}
+
+// ---------------------------------------------------------------- check --fix and fmt
+
+TEST(CheckFix, AppliesEveryQuickFixAndASecondRunChangesNothing) {
+  struct Case {
+    const char* what;
+    std::string line_row;     // a row of the line description's lists
+    std::string service_row;  // a row of the service description
+    std::string line_fixed;
+    std::string service_fixed;
+  };
+  auto st = [&](const std::string& at, const std::string& length, const std::string& name = "PRIMA") {
+    return "stazione, " + at + ", 4, " + length + ",0,0,0,0,0,0,5,1,1,60,6,31,0, " + name;
+  };
+  const std::vector<Case> cases = {
+      {"misspelt keyword", "curvda4, 800, 150", "velocita, 0, 30", "curvad4, 800, 150", "velocita, 0, 30"},
+      {"keyword case", "pendenza, 0, 0", "VELocita, 0, 30", "pendenza, 0, 0", "VELocita, 0, 30"},
+      {"reversed tunnel", "montagna, 2500, 2000, 11", "velocita, 0, 30", "montagna, 2000, 2500, 11",
+       "velocita, 0, 30"},
+      {"decimal comma", "pendenza, 0, 0", "velocita, 0, 30,4", "pendenza, 0, 0", "velocita, 0, 30"},
+      {"unquoted comma", "pendenza, 0, 0", st("1000", "400", "PRIMA, BIVIO"), "pendenza, 0, 0",
+       st("1000", "400", "\"PRIMA, BIVIO\"")},
+      {"station off its grid", "pendenza, 0, 0", st("1020", "400"), "pendenza, 0, 0", st("1000", "400")},
+      {"station length off its grid", "pendenza, 0, 0", st("1000", "450"), "pendenza, 0, 0", st("1000", "500")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    auto line = [](const std::string& row) {
+      return crlf({"[generale]", "lunghezza percorso, 6000", "[curve]", row, "[fine]"});
+    };
+    auto service = [](const std::string& row) {
+      return crlf({"[generale]", "aderenza, 0, 100", row, "velocita, 3000, 60", "[fine]"});
+    };
+    write_file(dir.file(kLineFile), line(c.line_row));
+    write_file(dir.file(kServiceFile), service(c.service_row));
+    const std::vector<std::string> args{"check", "--dir", dir.path(), "--line", kLine, "--train", kTrain, "--fix"};
+    const ProcessResult first = run_program("scenario-tool", args);
+    EXPECT_EQ(read_file(dir.file(kLineFile)), line(c.line_fixed)) << first.err;
+    EXPECT_EQ(read_file(dir.file(kServiceFile)), service(c.service_fixed)) << first.err;
+    const ProcessResult second = run_program("scenario-tool", args);
+    EXPECT_EQ(second.err.find("fixes applied"), std::string::npos) << second.err;
+    EXPECT_EQ(read_file(dir.file(kLineFile)), line(c.line_fixed));
+    EXPECT_EQ(read_file(dir.file(kServiceFile)), service(c.service_fixed));
+  }
+}
+
+TEST(FmtTool, LaysOutBothFilesOnceAndChecks) {
+  TempDir dir;
+  write_file(dir.file(kLineFile), kLineText);
+  write_file(dir.file(kServiceFile), kServiceText);
+  const std::vector<std::string> args{"fmt", "--dir", dir.path(), "--line", kLine, "--train", kTrain};
+  auto with_check = args;
+  with_check.push_back("--check");
+  const ProcessResult check = run_program("scenario-tool", with_check);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, dir.file(kLineFile) + "\n" + dir.file(kServiceFile) + "\n");
+  EXPECT_EQ(read_file(dir.file(kServiceFile)), kServiceText);
+  EXPECT_EQ(run_program("scenario-tool", args).status, 0);
+  EXPECT_EQ(read_file(dir.file(kServiceFile)), lsp::lay_out(kServiceText));
+  EXPECT_EQ(run_program("scenario-tool", with_check).status, 0);
+}
+
+}  // namespace
+}  // namespace scenario::testing

@@ -1,0 +1,37 @@
+// Quick fixes: for a diagnostic that has one, the edit of its source file
+// that resolves it. The editor offers them as code actions; `scenario-tool
+// check --fix` applies them to the files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/diagnostics.h"
+
+namespace scenario::lsp {
+
+// Replaces `length` bytes at `column` (from 0) of line `line` (from 1) of a
+// Windows-1252 text by `text`.
+struct LineEdit {
+  int line = 0;
+  int column = 0;
+  int length = 0;
+  std::string text;
+};
+
+struct Fix {
+  std::string title;  // "Write 'velocita'"
+  std::string file;   // the diagnostic's file
+  LineEdit edit;
+};
+
+// The fix of `d`, given the text of its file; nothing when it has none.
+std::optional<Fix> fix_for(const Diagnostic& d, std::string_view file_text);
+
+// Applies edits to a text: those that overlap an earlier one (in the order
+// given) are left out. Returns how many were applied.
+int apply_edits(std::string& text, const std::vector<LineEdit>& edits);
+
+}  // namespace scenario::lsp

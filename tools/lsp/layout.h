@@ -1,0 +1,17 @@
+// The layout of the scenario sources as `scenario-tool export` writes them:
+// every row's values after its keyword, numbers right-aligned in the
+// columns of that row kind, texts after one blank, lines ended by CR LF.
+// Only blanks before values and line ends change, so the compile reads the
+// same fields from the laid-out text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace scenario::lsp {
+
+// The text laid out; a text already laid out comes back unchanged. Lines
+// before the "[generale]" line are kept as written.
+std::string lay_out(std::string_view text);
+
+}  // namespace scenario::lsp
