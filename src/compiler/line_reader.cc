@@ -17,18 +17,18 @@ namespace scenario {
 
 namespace {
 
-constexpr int32_t lunghezza_massima = 1000000;
+constexpr int32_t lunghezza_massima =
+    static_cast<int32_t>(formats::entry(formats::Keyword::lunghezza_percorso).values[0].hi);
 
 bool multiplo_di_50(int32_t v) { return v % 50 == 0; }
 
+using formats::Keyword;
+using formats::Section;
+
 // The keywords of the two parts of the file, as an author writes them, for
 // a "did you mean".
-constexpr std::array<std::string_view, 8> parole_generali{
-    "lunghezza percorso", "progressiva chilometrica uno", "progressiva chilometrica due",
-    "progressiva chilometrica tre", "sfondo uno", "sfondo due", "sfondo tre",
-    "ripetizione segnali codici"};
-constexpr std::array<std::string_view, 6> parole_liste{
-    "pendenza", "curvad", "curvas", "montagna", "indicatori_vmax", "cartello_indicatore"};
+constexpr auto parole_generali = formats::hints_of<Section::general>();
+constexpr auto parole_liste = formats::hints_of<Section::lists>();
 
 class lettore_linea : lettore_righe {
  public:
@@ -52,8 +52,8 @@ class lettore_linea : lettore_righe {
   bool fine_lettura();
   // A list entry standing in the general section, where it is not read.
   bool voce_di_lista(const campo_chiave& f) const {
-    return f.contiene("pendenza") || f.contiene("curva") || f.contiene("montagna") ||
-           f.contiene("indicatori_v") || (f.contiene("indicat") && f.contiene("cartello"));
+    return e_voce(f, Keyword::pendenza) || e_voce(f, Keyword::curva) || e_voce(f, Keyword::montagna) ||
+           e_voce(f, Keyword::indicatori_v) || e_voce(f, Keyword::cartello_indicatore);
   }
   bool lunghezza_troppo_grande() const {
     for (const Diagnostic& d : s_.diagnostiche) {
@@ -155,7 +155,7 @@ bool lettore_linea::voci_generali(const campo_chiave& f) {
   auto& origini = s_.origine_riga;
   constexpr auto esatto = confronto::esatto;
   bool presa = false;
-  if (f.contiene("percorso") && f.contiene("lunghezza")) {
+  if (e_voce(f, Keyword::lunghezza_percorso)) {
     presa = true;
     int32_t lunghezza = 0;
     if (!numero(lunghezza)) return fallisci_campo();
@@ -170,32 +170,33 @@ bool lettore_linea::voci_generali(const campo_chiave& f) {
     if (lunghezza < 0) return fallisci_voce("the route length " + std::to_string(lunghezza) + " m is negative");
     dimensiona(s_, lunghezza);
   }
-  const std::array<std::pair<const char*, int>, 3> progressive{
-      {{"tre", riga_progressiva_tre}, {"due", riga_progressiva_due}, {"uno", riga_progressiva_uno}}};
-  for (const auto& [parola, indice] : progressive) {
-    if (f.contiene(parola, esatto) && f.contiene("progressiva", esatto)) {
+  constexpr std::array<std::pair<Keyword, int>, 3> progressive{{{Keyword::progressiva_tre, riga_progressiva_tre},
+                                                                 {Keyword::progressiva_due, riga_progressiva_due},
+                                                                 {Keyword::progressiva_uno, riga_progressiva_uno}}};
+  for (const auto& [voce, indice] : progressive) {
+    if (e_voce(f, voce)) {
       presa = true;
       record_sim& r = tab[indice];
       origini[indice] = qui_voce();
       if (!numero(r.inizio) || !numero(r.fine) || !numero(r.progressiva)) return fallisci_campo();
     }
   }
-  if (f.contiene("sfondo", esatto) && f.contiene("uno", esatto)) {
+  if (e_voce(f, Keyword::sfondo_uno)) {
     presa = true;
     origini[riga_linea] = qui_voce();
     if (!numero(tab[riga_linea].inizio)) return fallisci_campo();
   }
-  if (f.contiene("sfondo", esatto) && f.contiene("due", esatto)) {
+  if (e_voce(f, Keyword::sfondo_due)) {
     presa = true;
     origini[riga_linea] = qui_voce();
     if (!numero(tab[riga_linea].progressiva)) return fallisci_campo();
   }
-  if (f.contiene("sfondo", esatto) && f.contiene("tre", esatto)) {
+  if (e_voce(f, Keyword::sfondo_tre)) {
     presa = true;
     origini[riga_linea] = qui_voce();
     if (!numero(tab[riga_linea].fine)) return fallisci_campo();
   }
-  if (f.contiene("segnali", esatto) && f.contiene("ripetizione", esatto)) {
+  if (e_voce(f, Keyword::ripetizione_segnali)) {
     presa = true;
     record_sim& r = tab[riga_ripetizione];
     origini[riga_ripetizione] = qui_voce();
@@ -225,18 +226,13 @@ bool lettore_linea::voci_generali(const campo_chiave& f) {
     return true;
   }
   // Entries read only in lower case, written otherwise.
-  const std::array<std::pair<const char*, const char*>, 7> minuscole{{{"progressiva", "uno"},
-                                                                      {"progressiva", "due"},
-                                                                      {"progressiva", "tre"},
-                                                                      {"sfondo", "uno"},
-                                                                      {"sfondo", "due"},
-                                                                      {"sfondo", "tre"},
-                                                                      {"ripetizione", "segnali"}}};
-  for (const auto& [a, b] : minuscole) {
+  for (const formats::Entry& e : formats::entries_of(Section::general)) {
+    if (e.match != formats::Case::exact) continue;
+    const std::string_view a = e.words[0], b = e.words[1];
     if (f.contiene(a) && f.contiene(b)) {
       avvisa(kKeywordCase,
-             "'" + breve(f.testo()) + "' is read only in lower case, as \"" + a + "\" and \"" + b +
-                 "\": this entry is passed over",
+             "'" + breve(f.testo()) + "' is read only in lower case, as \"" + std::string(a) + "\" and \"" +
+                 std::string(b) + "\": this entry is passed over",
              f.testo());
       taciuta_ = linea_testo_voce_;
       return true;
@@ -279,11 +275,11 @@ lettore_linea::passo lettore_linea::voci_liste(const campo_chiave& f) {
   // Each test is made on the same field whatever the earlier ones found.
   passo p = passo::avanti;
   bool presa = false;
-  if (f.contiene("pendenza")) {
+  if (e_voce(f, Keyword::pendenza)) {
     presa = true;
     if ((p = pendenza()) != passo::avanti) return p;
   }
-  if (f.contiene("curva")) {
+  if (e_voce(f, Keyword::curva)) {
     if (s_.genera_linea) {
       presa = true;
       if ((p = curva(f)) != passo::avanti) return p;
@@ -294,15 +290,15 @@ lettore_linea::passo lettore_linea::voci_liste(const campo_chiave& f) {
       taciuta_ = linea_testo_voce_;
     }
   }
-  if (f.contiene("montagna")) {
+  if (e_voce(f, Keyword::montagna)) {
     presa = true;
     if ((p = montagna()) != passo::avanti) return p;
   }
-  if (f.contiene("indicatori_v")) {
+  if (e_voce(f, Keyword::indicatori_v)) {
     presa = true;
     if ((p = indicatore()) != passo::avanti) return p;
   }
-  if (f.contiene("indicat") && f.contiene("cartello")) {
+  if (e_voce(f, Keyword::cartello_indicatore)) {
     presa = true;
     if ((p = cartello()) != passo::avanti) return p;
   }

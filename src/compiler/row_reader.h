@@ -20,6 +20,7 @@
 #include "compiler/fields.h"
 #include "compiler/reader.h"
 #include "compiler/recorders.h"
+#include "model/formats.h"
 #include "model/model.h"
 
 namespace scenario {
@@ -68,6 +69,16 @@ inline constexpr std::size_t lunghezza_citata = 80;
 inline std::string breve(std::string_view s) {
   if (s.size() <= lunghezza_citata) return std::string(s);
   return std::string(s.substr(0, lunghezza_citata)) + "...";
+}
+
+// True when the keyword field `f` is a row of kind `k`: it contains each of
+// the row's words, in the row's case mode. Inlined on constant entries, the
+// words fold to constants as literals would.
+inline bool e_voce(const campo_chiave& f, formats::Keyword k) {
+  const formats::Entry& e = formats::entry(k);
+  const confronto modo = e.match == formats::Case::exact ? confronto::esatto : confronto::qualunque_maiuscola;
+  if (!f.contiene(e.words[0], modo)) return false;
+  return e.words[1].empty() || f.contiene(e.words[1], modo);
 }
 
 class lettore_righe {

@@ -50,21 +50,17 @@ class lettore_treno : lettore_righe {
   void riempi_aderenza();
 
   // Values for 8- and 16-bit fields must fit them; one that does not is a
-  // failure of the reading, like a field that is not a number.
-  bool byte(uint8_t& destinazione) {
-    int32_t v = 0;
-    if (!campi_.leggi_numero(v)) return fallisci_campo();
-    if (v < 0 || v > 255) return fallisci_intervallo(0, 255);
-    destinazione = static_cast<uint8_t>(v);
-    return true;
-  }
-  bool intero16(int16_t& destinazione) {
-    int32_t v = 0;
-    if (!campi_.leggi_numero(v)) return fallisci_campo();
-    if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max()) {
-      return fallisci_intervallo(std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
-    }
-    destinazione = static_cast<int16_t>(v);
+  // failure of the reading, like a field that is not a number. The range is
+  // the row's own, value I of keyword K.
+  template <formats::Keyword K, std::size_t I, class T>
+  bool campo(T& destinazione) {
+    constexpr formats::Value v = formats::entry(K).values[I];
+    static_assert(v.range == formats::Range::fixed && v.lo >= std::numeric_limits<T>::min() &&
+                  v.hi <= std::numeric_limits<T>::max());
+    int32_t x = 0;
+    if (!campi_.leggi_numero(x)) return fallisci_campo();
+    if (x < v.lo || x > v.hi) return fallisci_intervallo(v.lo, v.hi);
+    destinazione = static_cast<T>(x);
     return true;
   }
 
@@ -82,9 +78,7 @@ class lettore_treno : lettore_righe {
 };
 
 // The keywords of the file, as an author writes them, for a "did you mean".
-constexpr std::array<std::string_view, 10> parole{
-    "numero vetture", "percentuale massa frenata", "velocita", "aderenza", "orologio",
-    "sabbia", "segnale", "rallentamento", "abbattimento", "stazione"};
+constexpr auto parole = formats::hints_of<formats::Section::service>();
 
 void lettore_treno::esegui() {
   if (!cerca_generale()) return;
@@ -111,48 +105,52 @@ lettore_treno::passo lettore_treno::voci(const campo_chiave& f) {
   auto& origini = s_.origine_riga;
   passo p = passo::avanti;
   bool presa = false;
-  if (f.contiene("frenata") && f.contiene("massa")) {
+  if (e_voce(f, formats::Keyword::massa_frenata)) {
     presa = true;
     origini[riga_treno] = qui_voce();
     if (!numero(tab[riga_treno].inizio)) return esito(fallisci_campo());
   }
-  if (f.contiene("vetture")) {
+  if (e_voce(f, formats::Keyword::vetture)) {
     presa = true;
     origini[riga_treno] = qui_voce();
     if (!numero(tab[riga_treno].progressiva)) return esito(fallisci_campo());
   }
-  if (f.contiene("velocit")) {
+  if (e_voce(f, formats::Keyword::velocita)) {
     presa = true;
     if ((p = velocita()) != passo::avanti) return p;
   }
-  if (f.contiene("aderenza")) {
+  if (e_voce(f, formats::Keyword::aderenza)) {
     presa = true;
     if ((p = aderenza()) != passo::avanti) return p;
   }
-  if (f.contiene("orologio")) {
+  if (e_voce(f, formats::Keyword::orologio)) {
     presa = true;
     record_sim& r = tab[riga_ripetizione];
     origini[riga_ripetizione] = qui_voce();
-    if (!intero16(r.i3) || !intero16(r.i4) || !intero16(r.i5)) return passo::fermati;
+    using formats::Keyword;
+    if (!campo<Keyword::orologio, 0>(r.i3) || !campo<Keyword::orologio, 1>(r.i4) ||
+        !campo<Keyword::orologio, 2>(r.i5)) {
+      return passo::fermati;
+    }
   }
-  if (f.contiene("sabbia")) {
+  if (e_voce(f, formats::Keyword::sabbia)) {
     presa = true;
     origini[riga_ripetizione] = qui_voce();
-    if (!intero16(tab[riga_ripetizione].i1)) return passo::fermati;
+    if (!campo<formats::Keyword::sabbia, 0>(tab[riga_ripetizione].i1)) return passo::fermati;
   }
-  if (f.contiene("segnale")) {
+  if (e_voce(f, formats::Keyword::segnale)) {
     presa = true;
     if ((p = segnale()) != passo::avanti) return p;
   }
-  if (f.contiene("rallentamento")) {
+  if (e_voce(f, formats::Keyword::rallentamento)) {
     presa = true;
     if ((p = rallentamento()) != passo::avanti) return p;
   }
-  if (f.contiene("abbattimento")) {
+  if (e_voce(f, formats::Keyword::abbattimento)) {
     presa = true;
     if ((p = abbattimento()) != passo::avanti) return p;
   }
-  if (f.contiene("stazione")) {
+  if (e_voce(f, formats::Keyword::stazione)) {
     presa = true;
     if ((p = stazione()) != passo::avanti) return p;
   }
@@ -166,9 +164,11 @@ lettore_treno::passo lettore_treno::voci(const campo_chiave& f) {
 
 bool lettore_treno::riempi_velocita(int32_t fino) {
   if (byte_velocita_ < 0) {
+    constexpr formats::Value v = formats::entry(formats::Keyword::velocita).values[1];
     Diagnostic d = diagnostica_errore(errori::lettura_fallita, std::nullopt, dove_velocita_,
                                       "the speed " + std::to_string(velocita_corrente_) +
-                                          " km/h does not fit its cell field (0 to 1275 km/h)");
+                                          " km/h does not fit its cell field (" + std::to_string(v.lo) +
+                                          " to " + std::to_string(v.hi) + " km/h)");
     fallimento_lettura(l_, std::move(d));
     return false;
   }
@@ -310,15 +310,17 @@ std::optional<lettore_treno::passo> lettore_treno::campi_stazione(int32_t& p, in
   }
   controlla_ordine(p, ultima_stazione_, dove_ultima_stazione_, "a station");
 
-  if (!byte(r.tipo)) return passo::fermati;
+  constexpr auto K = formats::Keyword::stazione;
+  if (!campo<K, 1>(r.tipo)) return passo::fermati;
   if (!numero(lunghezza)) return esito(fallisci_campo());
   if (lunghezza % 100 != 0) {
     return esito(rifiuta(errori::lunghezza_stazione, p,
                          "station length " + std::to_string(lunghezza) + " m is not a multiple of 100"));
   }
   if (lunghezza < 0) return esito(fallisci_voce("the station length " + std::to_string(lunghezza) + " m is negative"));
-  if (!byte(r.b1) || !byte(r.b5) || !byte(r.b4) || !intero16(r.i1) || !intero16(r.i2) ||
-      !byte(r.b2) || !intero16(r.i3) || !intero16(r.i4) || !intero16(r.i5) || !byte(r.b3)) {
+  if (!campo<K, 3>(r.b1) || !campo<K, 4>(r.b5) || !campo<K, 5>(r.b4) || !campo<K, 6>(r.i1) ||
+      !campo<K, 7>(r.i2) || !campo<K, 8>(r.b2) || !campo<K, 9>(r.i3) || !campo<K, 10>(r.i4) ||
+      !campo<K, 11>(r.i5) || !campo<K, 12>(r.b3)) {
     return passo::fermati;
   }
   std::array<int32_t, 3> ora{};

@@ -1,5 +1,7 @@
 #include "model/model.h"
 
+#include "model/formats.h"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -249,22 +251,24 @@ void azzera_tabella(stato_compilazione& s) {
 }
 
 const char* nome_oggetto(uint8_t tipo) {
-  switch (tipo) {
-    case oggetto::nulla: return "nothing";
-    case oggetto::segnale: return "signal";
-    case oggetto::fine_rallentamento: return "end of a slow-down";
-    case oggetto::inizio_rallentamento: return "start of a slow-down";
-    case oggetto::avviso_rallentamento: return "slow-down warning board";
-    case oggetto::preavviso_rallentamento: return "mark before a slow-down warning board";
-    case oggetto::indicatore_v_max: return "maximum-speed indicator board";
-    case oggetto::arresto_stazione: return "station stop point";
-    case oggetto::marcatore_galleria: return "tunnel marker";
-    case oggetto::cartello_velocita: return "speed board";
-    case oggetto::cartello_senza_velocita: return "board without a speed";
-    case oggetto::cartello_indicatore: return "text board";
-    default: return "object of unknown code";
-  }
+  // The words are literals of the table, so they end with a zero.
+  const formats::ObjectKind* k = formats::object_kind(tipo);
+  return k ? k->words.data() : "object of unknown code";
 }
+
+// The codes of the cell and the table of object kinds say the same.
+static_assert(formats::object_kind(oggetto::nulla)->name == "nulla");
+static_assert(formats::object_kind(oggetto::segnale)->name == "segnale");
+static_assert(formats::object_kind(oggetto::fine_rallentamento)->name == "fine_rallentamento");
+static_assert(formats::object_kind(oggetto::inizio_rallentamento)->name == "inizio_rallentamento");
+static_assert(formats::object_kind(oggetto::avviso_rallentamento)->name == "avviso_rallentamento");
+static_assert(formats::object_kind(oggetto::preavviso_rallentamento)->name == "preavviso_rallentamento");
+static_assert(formats::object_kind(oggetto::indicatore_v_max)->name == "indicatore_v_max");
+static_assert(formats::object_kind(oggetto::arresto_stazione)->name == "arresto_stazione");
+static_assert(formats::object_kind(oggetto::marcatore_galleria)->name == "marcatore_galleria");
+static_assert(formats::object_kind(oggetto::cartello_velocita)->name == "cartello_velocita");
+static_assert(formats::object_kind(oggetto::cartello_senza_velocita)->name == "cartello_senza_velocita");
+static_assert(formats::object_kind(oggetto::cartello_indicatore)->name == "cartello_indicatore");
 
 void aggiungi_diagnostica(stato_compilazione& s, Diagnostic d) {
   if (d.fault_number) {
