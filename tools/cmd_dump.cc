@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "model/binary_files.h"
 #include "model/binary_reader.h"
+#include "model/formats.h"
 #include "platform/file_system.h"
 #include "tool_support.h"
 
@@ -99,22 +100,10 @@ void dump_sim(const std::string& path, const std::array<record_sim, righe_tabell
   }
 }
 
-const char* object_name(uint8_t tipo) {
-  switch (tipo) {
-    case oggetto::nulla: return "nothing";
-    case oggetto::segnale: return "signal";
-    case oggetto::fine_rallentamento: return "slow-down end";
-    case oggetto::inizio_rallentamento: return "slow-down start";
-    case oggetto::avviso_rallentamento: return "slow-down warning board";
-    case oggetto::preavviso_rallentamento: return "slow-down advance mark";
-    case oggetto::indicatore_v_max: return "speed indicator board";
-    case oggetto::arresto_stazione: return "station stop point";
-    case oggetto::marcatore_galleria: return "tunnel marker";
-    case oggetto::cartello_velocita: return "speed board";
-    case oggetto::cartello_senza_velocita: return "board without speed";
-    case oggetto::cartello_indicatore: return "text board";
-    default: return "unknown object";
-  }
+// The dump's own words for an object code, from the table of object kinds.
+std::string_view object_name(uint8_t tipo) {
+  const formats::ObjectKind* k = formats::object_kind(tipo);
+  return k ? k->dump : "unknown object";
 }
 
 void dump_dat(const std::string& path, const std::vector<cella>& cells, bool json) {
@@ -139,7 +128,7 @@ void dump_dat(const std::string& path, const std::vector<cella>& cells, bool jso
     const cella& c = cells[i];
     std::string line;
     if (c.tipo != oggetto::nulla) {
-      line += std::string(" ") + object_name(c.tipo) + ": tipo=" + std::to_string(c.tipo) +
+      line += " " + std::string(object_name(c.tipo)) + ": tipo=" + std::to_string(c.tipo) +
               " dato1=" + std::to_string(c.dato1) + " dato2=" + std::to_string(c.dato2) +
               " dato3=" + std::to_string(c.dato3) + " dato4=" + std::to_string(c.dato4);
     } else if (c.dato1 || c.dato2 || c.dato3 || c.dato4) {

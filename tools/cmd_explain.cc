@@ -1,9 +1,11 @@
 // scenario-tool explain: what a fault number or a warning code means, a
-// wrong and a right example, and how to fix it.
+// wrong and a right example, and how to fix it; or what the values of a row
+// keyword are.
 #include <iostream>
 
 #include "commands.h"
 #include "explanations.h"
+#include "model/formats.h"
 #include "tool_support.h"
 
 namespace scenario::tool {
@@ -12,18 +14,27 @@ namespace {
 
 constexpr const char* kHelp =
     "usage: scenario-tool explain CODE\n"
+    "       scenario-tool explain KEYWORD\n"
     "       scenario-tool explain --list\n"
     "       scenario-tool explain --markdown\n"
+    "       scenario-tool explain --values line|service\n"
     "\n"
     "Explains a code of the compile's messages: what it means, a wrong and a\n"
     "right example and how to fix it. CODE is an error (E16, or just 16) or a\n"
     "warning's name (unknown-keyword), or a code of the crew documents'\n"
     "checks (card-time), explained without an example.\n"
     "\n"
+    "KEYWORD is a row keyword of the line or service description (segnale,\n"
+    "stazione, pendenza, \"lunghezza percorso\"): each value of the row, with\n"
+    "its unit, its range, how it is stored and what it means.\n"
+    "\n"
     "options:\n"
     "  --list       every code with its title\n"
     "  --markdown   every explanation, as the reference section of\n"
     "               docs/formats/diagnostics.md\n"
+    "  --values F   every row's values, as the value section of\n"
+    "               docs/formats/line-description.md (F = line) or\n"
+    "               service-description.md (F = service)\n"
     "  --help       this text\n"
     "\n"
     "status: 0 done, 64 bad usage or an unknown code.\n";
@@ -32,7 +43,7 @@ constexpr const char* kHelp =
 
 int cmd_explain(const args_t& args) {
   command_options o;
-  if (auto e = parse_options(args, {}, {"--list", "--markdown"}, &o)) {
+  if (auto e = parse_options(args, {"--values"}, {"--list", "--markdown"}, &o)) {
     std::cerr << "scenario-tool explain: " << *e << "\n\n" << kHelp;
     return kUsage;
   }
@@ -41,9 +52,19 @@ int cmd_explain(const args_t& args) {
     return 0;
   }
   const bool list = o.has("--list"), markdown = o.has("--markdown");
-  if (list + markdown + o.positionals.size() != 1) {
-    std::cerr << "scenario-tool explain: give one code, --list or --markdown\n\n" << kHelp;
+  const bool values = o.values.count("--values") != 0;
+  if (list + markdown + values + o.positionals.size() != 1) {
+    std::cerr << "scenario-tool explain: give one code, --list or --markdown (or a keyword, or --values FILE)\n\n" << kHelp;
     return kUsage;
+  }
+  if (values) {
+    const std::string f = o.value("--values");
+    if (f != "line" && f != "service") {
+      std::cerr << "scenario-tool explain: --values takes line or service, not '" << f << "'\n\n" << kHelp;
+      return kUsage;
+    }
+    std::cout << formats::values_markdown(f == "line" ? formats::File::line : formats::File::service);
+    return 0;
   }
   if (list) {
     std::cout << explanation_list();
@@ -54,6 +75,11 @@ int cmd_explain(const args_t& args) {
     return 0;
   }
   const std::string& code = o.positionals.front();
+  // A row keyword names the rows it would match in a file.
+  if (const auto rows = formats::find(code); !rows.empty()) {
+    for (size_t i = 0; i < rows.size(); ++i) std::cout << (i ? "\n" : "") << formats::explanation(*rows[i]);
+    return 0;
+  }
   if (const crew::CrewCode* c = crew::find_crew_code(code)) {
     std::cout << crew_code_text(*c);
     return 0;
