@@ -10,6 +10,7 @@
 #include "model/binary_files.h"
 #include "model/coding.h"
 #include "model/file_names.h"
+#include "model/formats.h"
 #include "model/model.h"
 #include "platform/file_system.h"
 #include "platform/forwarding_file_system.h"
@@ -460,12 +461,20 @@ std::string fold_case(std::string_view s) {
   return out;
 }
 
-const char* const keywords[] = {"[generale]", "lunghezza", "percorso", "progressiva", "uno",
-                                "due", "tre", "sfondo", "segnali", "ripetizione", "pendenza",
-                                "curva", "montagna", "indicatori_v", "indicat", "cartello",
-                                "frenata", "massa", "vetture", "velocit", "aderenza", "orologio",
-                                "sabbia", "segnale", "rallentamento", "abbattimento", "stazione",
-                                "-", "[", "]", ""};
+// The words the readers look for: every word of the table of the formats,
+// and the separators of the sections.
+const std::vector<std::string_view>& keywords() {
+  static const std::vector<std::string_view> words = [] {
+    std::vector<std::string_view> w{"[generale]", "-", "[", "]", ""};
+    for (const formats::Entry& e : formats::entries()) {
+      for (std::string_view p : e.words) {
+        if (!p.empty()) w.push_back(p);
+      }
+    }
+    return w;
+  }();
+  return words;
+}
 
 }  // namespace
 
@@ -506,7 +515,7 @@ std::string check_fields(std::string_view dati) {
       if (std::string d = confronta(f, letto, 0, campo, false, oracolo.testo()); !d.empty()) return d;
       if (!letto) return "a text read failed before the end";
       const std::string piegato = fold_case(campo);
-      for (const char* p : keywords) {
+      for (std::string_view p : keywords()) {
         const bool esatto = campo.find(p) != std::string::npos;
         const bool qualunque = piegato.find(fold_case(p)) != std::string::npos;
         if (contiene(campo, p, confronto::esatto) != esatto ||

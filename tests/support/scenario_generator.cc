@@ -5,9 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "model/formats.h"
+
 namespace scenario::testing {
 
 namespace {
+
+using formats::Keyword;
+
+// A row keyword as an author writes it.
+std::string kw(Keyword k) { return std::string(formats::entry(k).keyword); }
+// The signal-repetition keyword naming 4 codes, or else 9.
+std::string ripetizione(bool quattro) {
+  std::string k = kw(Keyword::ripetizione_segnali);
+  if (!quattro) k[k.find('4')] = '9';
+  return k;
+}
 
 constexpr int32_t metri_cella = 50;
 // No object comes nearer the start: cells 0 and 1 carry the header stamps,
@@ -320,7 +333,7 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
       cell_map.take_stretch(inizio_zona, e + 13);
       for (auto [c, t2] : expected) expect(c, t2);
       righe[k_rallentamento].push_back(riga{
-          k_rallentamento, x, "rallentamento",
+          k_rallentamento, x, kw(Keyword::rallentamento),
           {numero(x), numero(v), numero(l), numero(f_tt), numero(f_ta_riga), numero(d_v)}});
       break;
     }
@@ -369,7 +382,7 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
         const bool orario = rnd.chance(70);
         const int32_t secondi = 5 * 3600 + rnd.between(0, 17 * 60) * 60;
         righe[k_stazione].push_back(riga{
-            k_stazione, p, "stazione",
+            k_stazione, p, kw(Keyword::stazione),
             {numero(p), numero(t), numero(L), numero(rnd.below(2)), numero(rnd.below(2)),
              numero(b4), numero(rnd.one_of(std::vector<int>{0, 1, 4})),
              numero(rnd.one_of(std::vector<int>{0, 1, 4})), numero(rnd.below(2)),
@@ -403,7 +416,7 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
     const int32_t lato = rnd.between(1, 2);
     const int32_t tempo = rnd.chance(20) ? (rnd.chance(50) ? 210 : rnd.between(0, 255)) : 0;
     righe[k_segnale].push_back(riga{
-        k_segnale, p, "segnale",
+        k_segnale, p, kw(Keyword::segnale),
         {numero(p), numero(lato), numero(rnd.between(2, 5)), numero(rnd.between(0, 6)),
          numero(rnd.below(2)), numero(rnd.below(2)), numero(lato), numero(rnd.between(2, 3)),
          numero(rnd.below(2)), numero(rnd.below(2)), numero(tempo)}});
@@ -417,7 +430,7 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
     expect(c, w > 0 ? 12 : 13);
     const int32_t x = c * metri_cella;
     righe[k_abbattimento].push_back(
-        riga{k_abbattimento, x, "abbattimento", {numero(x), numero(w)}});
+        riga{k_abbattimento, x, kw(Keyword::abbattimento), {numero(x), numero(w)}});
     return true;
   });
   place(how_many(1'000'000), [&] {
@@ -431,7 +444,7 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
     std::sort(v, v + 3);
     auto maybe_blank = [&](int32_t x) { return rnd.chance(70) ? vuoto() : numero(x); };
     righe[k_indicatore].push_back(riga{
-        k_indicatore, p, "indicatori_vmax",
+        k_indicatore, p, kw(Keyword::indicatori_v),
         {numero(p), numero(v[0]), numero(v[1]), numero(v[2]), numero(rnd.between(0, 2)),
          maybe_blank(rnd.between(0, 6) * 5), maybe_blank(rnd.between(0, 6) * 5), maybe_blank(rnd.between(0, 6) * 5),
          numero(rnd.between(0, 2))}});
@@ -443,7 +456,7 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
     cell_map.take({c});
     expect(c, 14);
     const int32_t p = (c - 1) * metri_cella;
-    righe[k_cartello].push_back(riga{k_cartello, p, "cartello_indicatore",
+    righe[k_cartello].push_back(riga{k_cartello, p, kw(Keyword::cartello_indicatore),
                                      {numero(p), testo(board_face(rnd, vary))}});
     return true;
   });
@@ -458,7 +471,7 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
       if (pos + span + 100 > lunghezza) break;
       const int32_t t = rnd.one_of(std::vector<int32_t>{1, 2, 3, 11, 11, 12, 13});
       righe[k_montagna].push_back(
-          riga{k_montagna, pos, "montagna", {numero(pos), numero(pos + span), numero(t)}});
+          riga{k_montagna, pos, kw(Keyword::montagna), {numero(pos), numero(pos + span), numero(t)}});
       pos += span + rnd.between(1, std::max<int32_t>(1, (passo - span) / 50)) * 50;
     }
   }
@@ -470,13 +483,14 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
     for (int i = 0; i < n; ++i) {
       const int32_t span = rnd.between(1, std::min<int32_t>(30, std::max(1, passo / 100))) * 50;
       if (pos + span > fine_curve) break;
-      const std::string chiave = std::string("curva") + (rnd.chance(50) ? "d" : "s") +
+      const std::string chiave = std::string(formats::entry(Keyword::curva).words[0]) +
+                                 (rnd.chance(50) ? "d" : "s") +
                                  std::to_string(rnd.between(1, 6));
       righe[k_curva].push_back(riga{k_curva, pos, chiave, {numero(pos), numero(span)}});
       pos += span + rnd.between(1, std::max<int32_t>(1, (passo - span) / 50)) * 50;
     }
   }
-  auto profile = [&](int tipo, const char* chiave, int n, auto&& valore) {
+  auto profile = [&](int tipo, const std::string& chiave, int n, auto&& valore) {
     int32_t pos = 0;
     const int32_t passo = std::max<int32_t>(50, (lunghezza - 100) / std::max(1, n));
     for (int i = 0; i < n && pos <= lunghezza - 100; ++i) {
@@ -484,10 +498,10 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
       pos += rnd.between(1, std::max<int32_t>(1, passo / 50)) * 50;
     }
   };
-  profile(k_pendenza, "pendenza", std::max(1, how_many(1'000'000)), [&] { return rnd.between(-30, 30); });
-  profile(k_velocita, "velocita", std::max(1, how_many(1'000'000)),
+  profile(k_pendenza, kw(Keyword::pendenza), std::max(1, how_many(1'000'000)), [&] { return rnd.between(-30, 30); });
+  profile(k_velocita, kw(Keyword::velocita), std::max(1, how_many(1'000'000)),
           [&] { return rnd.between(6, 30) * 5; });
-  profile(k_aderenza, "aderenza", std::max(1, how_many(exact_rows ? max_rows / 2 : max_rows)),
+  profile(k_aderenza, kw(Keyword::aderenza), std::max(1, how_many(exact_rows ? max_rows / 2 : max_rows)),
           [&] { return rnd.between(40, 200); });
 
   for (auto& r : righe) {
@@ -514,14 +528,14 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
     const int32_t inizio_rip = rnd.between(0, lunghezza / 50) * 50;
     const int32_t fine_rip = rnd.chance(20) ? 0 : rnd.between(0, lunghezza / 50 + 100) * 50;
     std::vector<riga> generale{
-        {0, 0, w.any_case("lunghezza percorso"), {numero(lunghezza)}},
-        {0, 0, "progressiva chilometrica uno", {numero(0), numero(rnd.between(0, 2000) * 50), numero(1)}},
-        {0, 0, "progressiva chilometrica due", {numero(a), numero(-a), numero(0)}},
-        {0, 0, "progressiva chilometrica tre", {numero(b), numero(-b), numero(0)}},
-        {0, 0, "sfondo uno", {numero(rnd.between(0, 3))}},
-        {0, 0, "sfondo due", {numero(rnd.between(0, 3))}},
-        {0, 0, "sfondo tre", {numero(rnd.between(0, 3))}},
-        {0, 0, std::string("ripetizione segnali ") + (rnd.chance(50) ? "4" : "9") + " codici",
+        {0, 0, w.any_case(kw(Keyword::lunghezza_percorso)), {numero(lunghezza)}},
+        {0, 0, kw(Keyword::progressiva_uno), {numero(0), numero(rnd.between(0, 2000) * 50), numero(1)}},
+        {0, 0, kw(Keyword::progressiva_due), {numero(a), numero(-a), numero(0)}},
+        {0, 0, kw(Keyword::progressiva_tre), {numero(b), numero(-b), numero(0)}},
+        {0, 0, kw(Keyword::sfondo_uno), {numero(rnd.between(0, 3))}},
+        {0, 0, kw(Keyword::sfondo_due), {numero(rnd.between(0, 3))}},
+        {0, 0, kw(Keyword::sfondo_tre), {numero(rnd.between(0, 3))}},
+        {0, 0, ripetizione(rnd.chance(50)),
          {numero(inizio_rip), numero(fine_rip)}},
     };
     if (vary && rnd.chance(50)) {
@@ -551,11 +565,11 @@ RandomScenario generate(uint64_t seed, const GeneratorOptions& options, bool exa
   {
     SourceWriter w(rnd, vary);
     std::vector<riga> generale{
-        {0, 0, w.any_case("numero vetture"), {numero(rnd.between(1, 12))}},
-        {0, 0, w.any_case("percentuale massa frenata"), {numero(rnd.between(50, 150))}},
-        {0, 0, w.any_case("sabbia"), {numero(rnd.below(2))}},
+        {0, 0, w.any_case(kw(Keyword::vetture)), {numero(rnd.between(1, 12))}},
+        {0, 0, w.any_case(kw(Keyword::massa_frenata)), {numero(rnd.between(50, 150))}},
+        {0, 0, w.any_case(kw(Keyword::sabbia)), {numero(rnd.below(2))}},
     };
-    riga orologio{0, 0, w.any_case("orologio"),
+    riga orologio{0, 0, w.any_case(kw(Keyword::orologio)),
                   {numero(rnd.between(0, 23)), numero(rnd.between(0, 59)), numero(rnd.between(0, 59))}};
     orologio.separati_da_spazi = !vary || rnd.chance(50);
     generale.push_back(orologio);

@@ -5,38 +5,32 @@
 
 namespace scenario::drawing {
 
-const char* kind_name(object_kind k) {
-  switch (k) {
-    case object_kind::station: return "station";
-    case object_kind::signal: return "signal";
-    case object_kind::tunnel: return "tunnel";
-    case object_kind::text_board: return "text-board";
-    case object_kind::speed_indicator: return "speed-indicator";
-    case object_kind::abbattimento: return "abbattimento";
-    case object_kind::derived_board: return "derived-board";
-    case object_kind::slowdown: return "slowdown";
-    case object_kind::warning_board: return "warning-board";
-    case object_kind::advance_mark: return "advance-mark";
-    case object_kind::approach_mark: return "approach-mark";
+namespace {
+const kind_info* info(object_kind k) {
+  for (const kind_info& i : kinds) {
+    if (i.kind == k) return &i;
   }
-  return "object";
+  return nullptr;
+}
+}  // namespace
+
+const char* kind_name(object_kind k) {
+  const kind_info* i = info(k);
+  return i ? i->name : "object";
 }
 
 const char* kind_caption(object_kind k) {
-  switch (k) {
-    case object_kind::station: return "station";
-    case object_kind::signal: return "signal";
-    case object_kind::tunnel: return "tunnel";
-    case object_kind::text_board: return "text board";
-    case object_kind::speed_indicator: return "speed-indicator board";
-    case object_kind::abbattimento: return "abbattimento point";
-    case object_kind::derived_board: return "speed board added by the derivation rules";
-    case object_kind::slowdown: return "slow-down";
-    case object_kind::warning_board: return "slow-down warning board";
-    case object_kind::advance_mark: return "slow-down advance mark";
-    case object_kind::approach_mark: return "approach mark";
+  const kind_info* i = info(k);
+  return i ? i->caption : "object";
+}
+
+std::string kinds_script() {
+  std::string out = "[";
+  for (const kind_info& i : kinds) {
+    out += std::string(out.size() > 1 ? ",\n    " : "\n    ") + "['" + i.name + "', '" + i.layer + "', '" +
+           i.colour + "', '" + i.caption + "']";
   }
-  return "object";
+  return out + "\n  ]";
 }
 
 std::string trim(const std::string& s) {

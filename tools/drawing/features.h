@@ -49,12 +49,43 @@ enum class object_kind {
   advance_mark,     // advance mark of a slow-down (5)
   approach_mark,    // approach mark before a signal or a stop point
 };
-inline constexpr int kind_count = 11;
+
+// The drawing's kinds, in the order of the view's layers: the stable English
+// name (a class and a layer name, and the `picture` of the table of object
+// kinds), the caption of legends and read-outs, the view's layer title and
+// its colour. The view's page is given this table; nothing else lists them.
+struct kind_info {
+  object_kind kind;
+  const char* name;
+  const char* caption;
+  const char* layer;
+  const char* colour;
+};
+inline constexpr kind_info kinds[] = {
+    {object_kind::station, "station", "station", "Stations", "#1f5fbf"},
+    {object_kind::signal, "signal", "signal", "Signals", "#c0392b"},
+    {object_kind::tunnel, "tunnel", "tunnel", "Tunnels", "#8a5a2b"},
+    {object_kind::slowdown, "slowdown", "slow-down", "Slow-downs", "#ff8c00"},
+    {object_kind::text_board, "text-board", "text board", "Text boards", "#6a1b9a"},
+    {object_kind::speed_indicator, "speed-indicator", "speed-indicator board", "Speed-indicator boards", "#00838f"},
+    {object_kind::abbattimento, "abbattimento", "abbattimento point", "Abbattimento points", "#2e7d32"},
+    {object_kind::derived_board, "derived-board", "speed board added by the derivation rules", "Derived boards",
+     "#777777"},
+    {object_kind::warning_board, "warning-board", "slow-down warning board", "Warning boards", "#d35400"},
+    {object_kind::advance_mark, "advance-mark", "slow-down advance mark", "Advance marks", "#e67e22"},
+    {object_kind::approach_mark, "approach-mark", "approach mark", "Approach marks", "#5d7fb9"},
+};
+inline constexpr int kind_count = static_cast<int>(std::size(kinds));
+static_assert(kind_count == static_cast<int>(object_kind::approach_mark) + 1,
+              "every object_kind has its row in kinds[]");
 
 // The stable English name of a kind, used as a class and a layer name.
 const char* kind_name(object_kind k);
 // Its caption, for legends and read-outs.
 const char* kind_caption(object_kind k);
+// The kinds as the view's script takes them: a JavaScript array of
+// [name, layer, colour, caption].
+std::string kinds_script();
 
 struct route_object {
   object_kind kind = object_kind::signal;

@@ -162,7 +162,9 @@ std::string view_page_html(const std::string& data_json, const std::string& titl
   std::string out = p.substr(0, d);
   out += data_json;
   out += p.substr(d + 10, s - d - 10);
-  out += tool::view_page::view_js;
+  std::string script(tool::view_page::view_js);
+  replace_all(script, "/*@KINDS@*/[]", kinds_script());
+  out += script;
   out += p.substr(s + 12);
   return out;
 }

@@ -1,28 +1,12 @@
 (function () {
   'use strict';
 
-  // Kinds of objects: layer caption and colour. Stretches are drawn along
-  // the line, the rest as marks across it.
-  var KINDS = [
-    ['station', 'Stations', '#1f5fbf'],
-    ['signal', 'Signals', '#c0392b'],
-    ['tunnel', 'Tunnels', '#8a5a2b'],
-    ['slowdown', 'Slow-downs', '#ff8c00'],
-    ['text-board', 'Text boards', '#6a1b9a'],
-    ['speed-indicator', 'Speed-indicator boards', '#00838f'],
-    ['abbattimento', 'Abbattimento points', '#2e7d32'],
-    ['derived-board', 'Derived boards', '#777777'],
-    ['warning-board', 'Warning boards', '#d35400'],
-    ['advance-mark', 'Advance marks', '#e67e22'],
-    ['approach-mark', 'Approach marks', '#5d7fb9']
-  ];
-  var CAPTION = {
-    'station': 'station', 'signal': 'signal', 'tunnel': 'tunnel', 'slowdown': 'slow-down',
-    'text-board': 'text board', 'speed-indicator': 'speed-indicator board',
-    'abbattimento': 'abbattimento point', 'derived-board': 'speed board added by the derivation rules',
-    'warning-board': 'slow-down warning board', 'advance-mark': 'slow-down advance mark',
-    'approach-mark': 'approach mark'
-  };
+  // Kinds of objects, [name, layer caption, colour, caption], set in from
+  // the drawing's table of kinds when the page is made. Stretches are drawn
+  // along the line, the rest as marks across it.
+  var KINDS = /*@KINDS@*/[];
+  var CAPTION = {};
+  KINDS.forEach(function (k) { CAPTION[k[0]] = k[3]; });
   var COLOUR = {};
   KINDS.forEach(function (k) { COLOUR[k[0]] = k[2]; });
 
