@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -409,6 +411,60 @@ TEST_F(LspServer, AnswersEachRequestOnTheSmallScenario) {
          ASSERT_EQ(r.size(), 1u) << r;
          EXPECT_EQ(r[0]["range"], range(0, 0, 7, 0));
          EXPECT_EQ(r[0]["newText"], lsp::lay_out(kLineText));
+       }},
+      {"hover on a keyword", "textDocument/hover",
+       {{"textDocument", {{"uri", service_uri}}}, {"position", {{"line", 1}, {"character", 3}}}},
+       [](const json& r) {
+         const std::string md = r["contents"]["value"];
+         EXPECT_NE(md.find("**velocita**"), std::string::npos) << md;
+         EXPECT_NE(md.find("values: x (m), v (km/h)"), std::string::npos) << md;
+         EXPECT_EQ(r["range"], range(1, 0, 1, 8));
+       }},
+      {"hover on a value: its range, stored form and stored value", "textDocument/hover",
+       {{"textDocument", {{"uri", service_uri}}}, {"position", {{"line", 2}, {"character", 16}}}},
+       [](const json& r) {
+         const std::string md = r["contents"]["value"];
+         EXPECT_NE(md.find("**a**"), std::string::npos) << md;
+         EXPECT_NE(md.find("written: 100; kept in 8 bits as 100"), std::string::npos) << md;
+         EXPECT_EQ(r["range"], range(2, 13, 2, 16));
+       }},
+      {"hover on a station's position", "textDocument/hover",
+       {{"textDocument", {{"uri", service_uri}}}, {"position", {{"line", 4}, {"character", 11}}}},
+       [](const json& r) {
+         const std::string md = r["contents"]["value"];
+         for (const char* part : {"kilometre post 1+000, cell 20 (metres 1000 to 1049)",
+                                  "speed limit 10 km/h, gradient 3, adhesion 100",
+                                  "PRIMA, time 06:31:00, stop area 800 m to 1200 m"}) {
+           EXPECT_NE(md.find(part), std::string::npos) << part << " in " << md;
+         }
+       }},
+      {"hover on a line without a keyword", "textDocument/hover",
+       {{"textDocument", {{"uri", service_uri}}}, {"position", {{"line", 0}, {"character", 2}}}},
+       [](const json& r) { EXPECT_TRUE(r.is_null()) << r; }},
+      {"completion at a row's start", "textDocument/completion",
+       {{"textDocument", {{"uri", service_uri}}}, {"position", {{"line", 1}, {"character", 0}}}},
+       [](const json& r) {
+         std::map<std::string, json> by_label;
+         for (const json& item : r) by_label[item["label"]] = item;
+         ASSERT_TRUE(by_label.count("velocita")) << r;
+         EXPECT_EQ(by_label["velocita"]["insertText"], "velocita, ${1:x}, ${2:v}");
+         EXPECT_EQ(by_label["velocita"]["insertTextFormat"], 2);
+         EXPECT_TRUE(by_label.count("[stazioni]")) << r;
+         EXPECT_FALSE(by_label.count("pendenza")) << "a keyword of the line description";
+       }},
+      {"completion in the line description's general section", "textDocument/completion",
+       {{"textDocument", {{"uri", line_uri}}}, {"position", {{"line", 1}, {"character", 2}}}},
+       [](const json& r) {
+         std::set<std::string> labels;
+         for (const json& item : r) labels.insert(item["label"].get<std::string>());
+         EXPECT_TRUE(labels.count("lunghezza percorso")) << r;
+         EXPECT_FALSE(labels.count("pendenza"));
+       }},
+      {"completion where a station's name goes", "textDocument/completion",
+       {{"textDocument", {{"uri", service_uri}}}, {"position", {{"line", 4}, {"character", 53}}}},
+       [](const json& r) {
+         ASSERT_EQ(r.size(), 1u) << r;
+         EXPECT_EQ(r[0]["label"], "SECONDA");
        }},
       {"definition: a row that placed its own cell leads nowhere", "textDocument/definition",
        {{"textDocument", {{"uri", service_uri}}}, {"position", {{"line", 6}, {"character", 2}}}},

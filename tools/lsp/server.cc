@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <stdexcept>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "compiler/kilometre_posts.h"
+#include "lsp/assist.h"
 #include "lsp/fixes.h"
 #include "lsp/layout.h"
 #include "lsp/message_reader.h"
@@ -55,7 +58,17 @@ int hex_value(char c) {
   return -1;
 }
 
-Position position_of(const json& p) { return Position{p.at("line").get<int>(), p.at("character").get<int>()}; }
+// A whole number of a message, clamped far inside int so that a line or a
+// character one past it is still an int; anything else is refused (a
+// fraction or a string where a line or a version goes).
+constexpr int64_t kLargest = int64_t{1} << 30;
+int int_of(const json& v) {
+  if (v.is_number_unsigned()) return static_cast<int>(std::min<uint64_t>(v.get<uint64_t>(), kLargest));
+  if (!v.is_number_integer()) throw std::invalid_argument("a whole number was expected, not " + v.dump());
+  return static_cast<int>(std::clamp<int64_t>(v.get<int64_t>(), -kLargest, kLargest));
+}
+
+Position position_of(const json& p) { return Position{int_of(p.at("line")), int_of(p.at("character"))}; }
 
 json position_json(int line, int character) { return json{{"line", line}, {"character", character}}; }
 
@@ -156,6 +169,8 @@ void Server::handle(std::string_view body, std::vector<std::string>& out) {
     json capabilities = {
         {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
         {"definitionProvider", true},
+        {"hoverProvider", true},
+        {"completionProvider", {{"resolveProvider", false}}},
         {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
         {"documentSymbolProvider", true},
         {"documentFormattingProvider", true},
@@ -204,7 +219,8 @@ void Server::notification(const std::string& method, const json& params, std::ve
   if (method == "textDocument/didOpen") {
     const json& d = params.at("textDocument");
     const std::string uri = d.at("uri").get<std::string>();
-    OpenDocument doc{path_of_uri(uri), Document(d.at("text").get<std::string>()), d.value("version", 0)};
+    OpenDocument doc{path_of_uri(uri), Document(d.at("text").get<std::string>()),
+                     d.contains("version") ? int_of(d["version"]) : 0};
     const std::string path = doc.path;
     documents_[uri] = std::move(doc);
     mark_changed(path);
@@ -227,7 +243,10 @@ void Server::notification(const std::string& method, const json& params, std::ve
         it->second.text = Document(std::move(text));
       }
     }
-    it->second.version = params["textDocument"].value("version", it->second.version);
+    const json& identifier = params.at("textDocument");
+    if (identifier.contains("version") && !identifier.at("version").is_null()) {
+      it->second.version = int_of(identifier.at("version"));
+    }
     mark_changed(it->second.path);
   } else if (method == "textDocument/didClose") {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
@@ -410,6 +429,17 @@ void Server::publish_pending(std::vector<std::string>& out) {
 
 json Server::request(const std::string& method, const json& params) {
   if (method == "textDocument/codeAction") return code_actions(params);
+  if (method == "textDocument/hover" || method == "textDocument/completion") {
+    const std::string path = path_of_uri(params.at("textDocument").at("uri").get<std::string>());
+    const Position at = position_of(params.at("position"));
+    const std::string text = editor_text(path);
+    if (method == "textDocument/completion") return completion(text, source_kind(path), at);
+    const std::optional<HoverText> h = hover(text, source_kind(path), at, last_check(path), path);
+    if (!h) return nullptr;
+    return json{{"contents", {{"kind", "markdown"}, {"value", h->markdown}}},
+                {"range", {{"start", position_json(h->range.start.line, h->range.start.character)},
+                           {"end", position_json(h->range.end.line, h->range.end.character)}}}};
+  }
   if (method == "textDocument/documentSymbol") {
     return document_symbols(path_of_uri(params.at("textDocument").at("uri").get<std::string>()));
   }
@@ -425,8 +455,9 @@ json Server::request(const std::string& method, const json& params) {
 json Server::code_actions(const json& params) {
   const std::string uri = params.at("textDocument").at("uri").get<std::string>();
   const std::string path = path_of_uri(uri);
-  const int first = params.at("range").at("start").at("line").get<int>() + 1;
-  const int last = params.at("range").at("end").at("line").get<int>() + 1;
+  const Range asked{position_of(params.at("range").at("start")), position_of(params.at("range").at("end"))};
+  const int first = std::min(asked.start.line, asked.end.line) + 1;
+  const int last = std::max(asked.start.line, asked.end.line) + 1;
   json actions = json::array();
   const CheckRun* run = last_check(path);
   if (!run) return actions;
