@@ -8,6 +8,8 @@
 #     second and weaker reference written in this project's C++);
 #   - the compile of generated scenarios of 10, 100 and 1,000 km (also
 #     beside the mapped floor of the compile), the growth table;
+#   - the language server on the 1,000,000 m route: a change to its
+#     diagnostics beside one check process, hover and completion;
 #   - then, with IN_PROCESS=1 (the default), the in-process benchmarks of
 #     each stage.
 #
@@ -27,7 +29,7 @@ in_process=${IN_PROCESS:-1}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSCENARIO_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target genera_scenario scenario_bench scenario_measure \
-  scenario_floor_strict scenario_floor_mapped
+  scenario_floor_strict scenario_floor_mapped scenario_lsp_bench
 
 bin=$build/bin
 measure=$bin/scenario_measure
@@ -135,6 +137,12 @@ echo "  (\"mapped\": wall time against the mapped floor of the compile, a second
 echo "  peak memory of a bare process of the same program: $bare_kb kB"
 echo "  targets: the 1,000 km compile within 1.3 of the strict floor; its peak memory"
 echo "           below 1.3 times the bytes it writes"
+
+echo
+echo "== the language server on the 1,000,000 m route (medians)"
+"$bin/scenario_lsp_bench" "$runs"
+echo "  targets: a change's diagnostics in less time than one check process;"
+echo "           hover and completion within 5 ms"
 
 if [ "$in_process" = 1 ]; then
   echo

@@ -19,7 +19,7 @@
 # builds them), one process per target side by side, each with its own seed
 # folder and working corpus, at low priority on a shared machine:
 #
-#   for t in fuzz_compile fuzz_fields; do
+#   for t in fuzz_compile fuzz_fields fuzz_lsp; do
 #     FUZZ_TARGETS=$t FUZZ_UPDATE_CORPUS=1 nice -n 19 fuzz/run.sh 3600 >/tmp/$t.out 2>&1 &
 #   done; wait; tail -n 8 /tmp/fuzz_*.out
 #
@@ -41,12 +41,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCENARIO_FUZZ=ON -DSCENARIO_TESTS=OFF
 fi
-cmake --build "$build" -j2 --target fuzz_compile fuzz_fields fuzz_seeds
+cmake --build "$build" -j2 --target fuzz_compile fuzz_fields fuzz_lsp fuzz_seeds
 
 # Seeds: the embedded scenario, generated scenarios, the small files of the
 # readers' tests and any text fixtures of the tests; then every input kept
 # from earlier findings.
-targets=${FUZZ_TARGETS:-fuzz_compile fuzz_fields}
+targets=${FUZZ_TARGETS:-fuzz_compile fuzz_fields fuzz_lsp}
 # One seed folder per set of targets, so that runs of single targets can go
 # on side by side.
 seeds=$build/seeds/${targets// /+}
@@ -54,6 +54,7 @@ rm -rf "$seeds"
 mapfile -t fixtures < <(find "$root/tests" -name '*.txt' -type f | sort)
 "$build/bin/fuzz_seeds" "$seeds/fuzz_compile" "$seeds/fuzz_fields" "${fixtures[@]}"
 for target in $targets; do
+  mkdir -p "$seeds/$target"
   if [ -d "$root/tests/hardening/regressions/$target" ]; then
     cp "$root/tests/hardening/regressions/$target"/* "$seeds/$target/" 2>/dev/null || true
   fi
@@ -76,8 +77,11 @@ for target in $targets; do
   log=$build/$target.log
   echo "== $target: $seconds s"
   set +e
+  # A target's own dictionary where it has one (the server's: JSON-RPC).
+  dict=$root/fuzz/keywords.dict
+  [ -f "$root/fuzz/$target.dict" ] && dict=$root/fuzz/$target.dict
   ASAN_OPTIONS=$fuzz_asan_options "$build/bin/$target" "$corpus" "$kept" "$seeds/$target" \
-    -dict="$root/fuzz/keywords.dict" \
+    -dict="$dict" \
     -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3072 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$findings/$target-" >"$log" 2>&1
   rc=$?
@@ -100,7 +104,7 @@ for target in $targets; do
       merged=$build/merged/$target
       rm -rf "$merged"
       mkdir -p "$merged"
-      "$build/bin/$target" -merge=1 -dict="$root/fuzz/keywords.dict" -timeout=25 \
+      "$build/bin/$target" -merge=1 -dict="$dict" -timeout=25 \
         -rss_limit_mb=3072 -max_len=65536 "$merged" "$kept" "$corpus" >"$build/$target.merge.log" 2>&1
       rm -rf "$kept"
       mv "$merged" "$kept"

@@ -220,7 +220,7 @@ void Server::notification(const std::string& method, const json& params, std::ve
     const json& d = params.at("textDocument");
     const std::string uri = d.at("uri").get<std::string>();
     OpenDocument doc{path_of_uri(uri), Document(d.at("text").get<std::string>()),
-                     d.contains("version") ? int_of(d["version"]) : 0};
+                     d.contains("version") ? int_of(d["version"]) : 0, nullptr};
     const std::string path = doc.path;
     documents_[uri] = std::move(doc);
     mark_changed(path);
@@ -236,6 +236,7 @@ void Server::notification(const std::string& method, const json& params, std::ve
       if (c.contains("range")) r = Range{position_of(c["range"].at("start")), position_of(c["range"].at("end"))};
       edits.emplace_back(r, c.at("text").get<std::string>());
     }
+    it->second.windows.reset();
     for (auto& [r, text] : edits) {
       if (r) {
         it->second.text.replace(*r, text);
@@ -267,6 +268,7 @@ std::vector<std::string> Server::open_paths() const {
 std::string Server::key_of(const ScenarioPair& p) const { return p.folder + '\n' + p.line + '\n' + p.train; }
 
 void Server::mark_changed(const std::string& path) {
+  texts_.clear();
   // The scenario of the file, and any other one that reads it (a service
   // description's line description may belong to several).
   if (auto pair = find_pair(path, open_paths(), options_.list)) {
@@ -299,18 +301,34 @@ const CheckRun* Server::last_check(const std::string& path) const {
   return st ? st->run.get() : nullptr;
 }
 
-std::string Server::editor_text(const std::string& path) {
+const Server::EditorText& Server::editor_text(const std::string& path) {
+  std::unique_ptr<EditorText>& cached = texts_[path];
+  if (cached) return *cached;
+  cached = std::make_unique<EditorText>();
+  bool open = false;
   for (const auto& [uri, d] : documents_) {
-    if (d.path == path) return d.text.text();
+    if (d.path == path) {
+      cached->text = d.text.text();
+      open = true;
+    }
   }
-  std::string bytes;
-  if (options_.files) (void)options_.files->read(path, &bytes);
-  return in_utf8(bytes);
+  if (!open) {
+    std::string bytes;
+    if (options_.files) (void)options_.files->read(path, &bytes);
+    cached->text = in_utf8(bytes);
+  }
+  cached->lines = split_lines(cached->text);
+  return *cached;
+}
+
+const Windows1252Text& Server::windows_text(OpenDocument& d) {
+  if (!d.windows) d.windows = std::make_shared<const Windows1252Text>(to_windows_1252(d.text.text()));
+  return *d.windows;
 }
 
 std::string Server::file_bytes(const std::string& path) {
-  for (const auto& [uri, d] : documents_) {
-    if (d.path == path) return to_windows_1252(d.text.text()).bytes;
+  for (auto& [uri, d] : documents_) {
+    if (d.path == path) return windows_text(d).bytes;
   }
   std::string bytes;
   if (options_.files) (void)options_.files->read(path, &bytes);
@@ -319,8 +337,7 @@ std::string Server::file_bytes(const std::string& path) {
 
 json Server::range_of(const std::string& path, int line, int column, std::string_view source_text) {
   if (line <= 0) return json{{"start", position_json(0, 0)}, {"end", position_json(0, 0)}};
-  const std::string text = editor_text(path);
-  const std::vector<std::string_view> lines = split_lines(text);
+  const std::vector<std::string_view>& lines = editor_text(path).lines;
   if (static_cast<std::size_t>(line) > lines.size()) {
     return json{{"start", position_json(line - 1, 0)}, {"end", position_json(line - 1, 0)}};
   }
@@ -367,6 +384,7 @@ json Server::diagnostic_json(const Diagnostic& d, const std::string& path) {
 void Server::publish_pending(std::vector<std::string>& out) {
   const std::set<std::string> keys = std::move(pending_);
   pending_.clear();
+  texts_.clear();  // files beside the open ones may have changed
   for (const std::string& key : keys) {
     auto found = scenarios_.find(key);
     if (found == scenarios_.end()) continue;
@@ -377,9 +395,9 @@ void Server::publish_pending(std::vector<std::string>& out) {
 
     OverlayFileSystem overlay(*options_.files);
     Diagnostics missing_characters;
-    for (const auto& [uri, d] : documents_) {
+    for (auto& [uri, d] : documents_) {
       if (folder_of(d.path) != st.pair.folder) continue;
-      Windows1252Text t = to_windows_1252(d.text.text());
+      const Windows1252Text& t = windows_text(d);
       for (const Windows1252Text::Missing& m : t.missing) {
         Diagnostic x;
         x.severity = Severity::kWarning;
@@ -389,7 +407,7 @@ void Server::publish_pending(std::vector<std::string>& out) {
                     "the compile reads '?' here";
         missing_characters.push_back(std::move(x));
       }
-      overlay.texts[d.path] = std::move(t.bytes);
+      overlay.texts[d.path] = t.bytes;
     }
     apply_policy(missing_characters, options_.policy);
     st.run = std::make_unique<CheckRun>(
@@ -432,7 +450,7 @@ json Server::request(const std::string& method, const json& params) {
   if (method == "textDocument/hover" || method == "textDocument/completion") {
     const std::string path = path_of_uri(params.at("textDocument").at("uri").get<std::string>());
     const Position at = position_of(params.at("position"));
-    const std::string text = editor_text(path);
+    const std::string& text = editor_text(path).text;
     if (method == "textDocument/completion") return completion(text, source_kind(path), at);
     const std::optional<HoverText> h = hover(text, source_kind(path), at, last_check(path), path);
     if (!h) return nullptr;
@@ -462,8 +480,7 @@ json Server::code_actions(const json& params) {
   const CheckRun* run = last_check(path);
   if (!run) return actions;
   const std::string bytes = file_bytes(path);
-  const std::string text = editor_text(path);
-  const std::vector<std::string_view> lines = split_lines(text);
+  const std::vector<std::string_view>& lines = editor_text(path).lines;
   for (const Diagnostic& d : run->diagnostics) {
     if (d.where.file != path || d.where.line < first || d.where.line > last) continue;
     std::optional<Fix> fix = fix_for(d, bytes);
@@ -488,8 +505,7 @@ json Server::formatting(const std::string& uri) {
   const std::string laid_out = lay_out(bytes);
   json edits = json::array();
   if (laid_out == bytes) return edits;
-  const std::string text = editor_text(path);
-  const std::vector<std::string_view> lines = split_lines(text);
+  const std::vector<std::string_view>& lines = editor_text(path).lines;
   const int last = static_cast<int>(lines.size()) - 1;
   edits.push_back({{"range",
                     {{"start", position_json(0, 0)},
@@ -499,8 +515,7 @@ json Server::formatting(const std::string& uri) {
 }
 
 json Server::document_symbols(const std::string& path) {
-  const std::string text = editor_text(path);
-  const std::vector<std::string_view> lines = split_lines(text);
+  const std::vector<std::string_view>& lines = editor_text(path).lines;
   const CheckRun* run = last_check(path);
   std::optional<chilometrica> posts;
   if (run) posts.emplace(run->state.tabella_sim);
@@ -575,8 +590,7 @@ json Server::definition(const std::string& uri, Position at) {
     }
   }
   // From a row's position to the row that placed what its cell holds.
-  const std::string text = editor_text(path);
-  const std::vector<std::string_view> lines = split_lines(text);
+  const std::vector<std::string_view>& lines = editor_text(path).lines;
   if (static_cast<std::size_t>(at.line) >= lines.size() || at.line < 0 || !run->state.dimensionato()) return nullptr;
   const std::vector<LineField> fields = fields_of(lines[static_cast<std::size_t>(at.line)]);
   if (fields.size() < 2) return nullptr;

@@ -51,7 +51,10 @@ class Server {
     std::string path;
     Document text;
     int version = 0;
+    // The text in Windows-1252, made when first needed after a change.
+    std::shared_ptr<const Windows1252Text> windows;
   };
+  const Windows1252Text& windows_text(OpenDocument& d);
   struct ScenarioState {
     ScenarioPair pair;
     std::unique_ptr<CheckRun> run;
@@ -72,8 +75,13 @@ class Server {
   std::vector<std::string> open_paths() const;
   // The text of a file in Windows-1252, as the compile reads it.
   std::string file_bytes(const std::string& path);
-  // The text of a file as the editor shows it (UTF-8).
-  std::string editor_text(const std::string& path);
+  // The text of a file as the editor shows it (UTF-8), with its lines; kept
+  // until the next change of a document or the next check.
+  struct EditorText {
+    std::string text;
+    std::vector<std::string_view> lines;
+  };
+  const EditorText& editor_text(const std::string& path);
   ScenarioState* state_of(const std::string& path);
 
   ServerOptions options_;
@@ -83,6 +91,7 @@ class Server {
   std::map<std::string, OpenDocument> documents_;  // by URI
   std::map<std::string, ScenarioState> scenarios_;  // by folder and names
   std::set<std::string> pending_;                   // keys of scenarios_ to check
+  std::map<std::string, std::unique_ptr<EditorText>> texts_;  // by path
 
 };
 

@@ -53,6 +53,13 @@ Windows1252Text to_windows_1252(std::string_view utf8) {
   int line = 1;
   int column = 1;
   for (std::size_t i = 0; i < utf8.size();) {
+    const char plain = utf8[i];
+    if (static_cast<unsigned char>(plain) < 0x80 && plain != '\n' && plain != '\r') {
+      out.bytes.push_back(plain);
+      ++column;
+      ++i;
+      continue;
+    }
     std::size_t used = 1;
     const std::optional<uint32_t> cp = decode(utf8, i, used);
     const std::optional<char> byte = cp ? windows_1252_byte(*cp) : std::nullopt;
