@@ -57,4 +57,57 @@ void progressive_ordina(stato_compilazione& s) {
   }
 }
 
+righe_chilometriche progressive_ordinate(const righe_chilometriche& lette) {
+  stato_compilazione s;
+  for (size_t j = 0; j < 3; ++j) {
+    record_sim& row = s.tabella_sim[static_cast<size_t>(riga_progressiva_tre) + j];
+    row.inizio = lette[j][0];
+    row.fine = lette[j][1];
+    row.progressiva = lette[j][2];
+  }
+  progressive_ordina(s);
+  righe_chilometriche out{};
+  for (size_t j = 0; j < 3; ++j) {
+    const record_sim& row = s.tabella_sim[static_cast<size_t>(riga_progressiva_tre) + j];
+    out[j] = {row.inizio, row.fine, row.progressiva};
+  }
+  return out;
+}
+
+std::optional<righe_chilometriche> progressive_da_scrivere(const righe_chilometriche& ordinate) {
+  // How far an arrangement is from what an author writes: first the names
+  // left empty below a name in use ("due" without "uno"), then the pairs of
+  // zones whose names do not follow their starts.
+  const auto distanza = [](const righe_chilometriche& r) {
+    // Index 2 is row 83, "uno"; index 0 is row 81, "tre".
+    const auto vuota = [&](size_t nome) { return r[2 - nome] == riga_chilometrica{}; };
+    int buchi = 0, inversioni = 0;
+    for (size_t a = 0; a < 3; ++a) {
+      for (size_t b = a + 1; b < 3; ++b) {
+        if (vuota(a) && !vuota(b)) ++buchi;
+        if (!vuota(a) && !vuota(b) && r[2 - a][0] > r[2 - b][0]) ++inversioni;
+      }
+    }
+    return std::pair{buchi, inversioni};
+  };
+  std::optional<righe_chilometriche> scelta;
+  std::array<size_t, 3> perm{0, 1, 2};
+  do {
+    righe_chilometriche candidata{};
+    for (size_t j = 0; j < 3; ++j) {
+      riga_chilometrica v = ordinate[perm[j]];
+      // The sort added the 100 m to a zone counting down: take it off, in
+      // the same 32-bit wrap.
+      if (v[2] == 1) {
+        v[1] = static_cast<int32_t>(static_cast<uint32_t>(v[1]) -
+                                    static_cast<uint32_t>(aggiunta_zona_decrescente));
+      }
+      candidata[j] = v;
+    }
+    if (progressive_ordinate(candidata) != ordinate) continue;
+    if (!scelta || distanza(candidata) < distanza(*scelta)) scelta = candidata;
+  } while (std::next_permutation(perm.begin(), perm.end()));
+  return scelta;
+}
+
 }  // namespace scenario

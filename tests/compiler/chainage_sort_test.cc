@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,50 @@ TEST(ChainageSortRows, MovesOnlyTheThreeValuesAndAddsTheHundredOncePerCall) {
 
   progressive_ordina(s);
   EXPECT_EQ(read_sources(s), (righe{{{5000, 20, 0}, {1000, 30, 0}, {0, 210, 1}}}));
+}
+
+// The way back, over the sort's whole range on a grid of starts, offsets
+// and flags: every arrangement the sort leaves has rows that it turns into
+// that very arrangement.
+TEST(ChainageSortInverse, EverySortedArrangementComesBackThroughTheSort) {
+  const int32_t starts[] = {0, 1000, 6000};
+  const int32_t offsets[] = {0, 100, -6000, 2147483600};
+  std::vector<riga_chilometrica> rows;
+  for (int32_t a : starts) {
+    for (int32_t b : offsets) {
+      for (int32_t f : {0, 1}) rows.push_back({a, b, f});
+    }
+  }
+  for (const auto& r81 : rows) {
+    for (const auto& r82 : rows) {
+      for (const auto& r83 : rows) {
+        const righe_chilometriche ordinate = progressive_ordinate({r81, r82, r83});
+        const auto scritte = progressive_da_scrivere(ordinate);
+        ASSERT_TRUE(scritte.has_value());
+        ASSERT_EQ(progressive_ordinate(*scritte), ordinate);
+      }
+    }
+  }
+}
+
+// What an author writes: zones named from "uno" on along the route, the
+// rows left out in the last names. Rows 81, 82, 83 are "tre", "due", "uno".
+TEST(ChainageSortInverse, NamesTheZonesAsAnAuthorDoes) {
+  const struct {
+    const char* nome;
+    righe_chilometriche scritte;
+  } cases[] = {
+      {"one zone", {{{0, 0, 0}, {0, 0, 0}, {0, 12000, 0}}}},
+      {"one zone counting down", {{{0, 0, 0}, {0, 0, 0}, {0, 46000, 1}}}},
+      {"one zone from 2000 m", {{{0, 0, 0}, {0, 0, 0}, {2000, 10, 0}}}},
+      {"two zones", {{{0, 0, 0}, {6000, -6000, 0}, {0, 20000, 1}}}},
+      {"three zones", {{{49000, -49000, 0}, {46000, -46000, 0}, {0, 46000, 1}}}},
+  };
+  for (const auto& c : cases) {
+    const auto back = progressive_da_scrivere(progressive_ordinate(c.scritte));
+    ASSERT_TRUE(back.has_value()) << c.nome;
+    EXPECT_EQ(*back, c.scritte) << c.nome;
+  }
 }
 
 }  // namespace

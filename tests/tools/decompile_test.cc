@@ -3,9 +3,11 @@
 // named cell by cell and never pass as a round trip.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "crew/first_scenario.h"
 #include "model/binary_files.h"
 #include "model/file_names.h"
 #include "platform/file_system.h"
@@ -97,6 +99,114 @@ TEST(Decompile, EmbeddedScenarioRoundTripsWithTheSimplestRows) {
   // The chainage rows come back in the form the sort turns into the table.
   EXPECT_NE(e.linea.find("\nprogressiva chilometrica uno, 0, 46000, 1\r\n"), std::string::npos);
   EXPECT_NE(e.linea.find("\nprogressiva chilometrica tre, 49000, -49000, 0\r\n"), std::string::npos);
+}
+
+// An author's file as it reads: the section headers in order, the header
+// each kind of row stands under, and the kilometre zones by name.
+struct AuthorsLayout {
+  std::vector<std::string> headers;
+  std::map<std::string, std::string> header_of_kind;  // row kind, digits dropped
+  std::map<std::string, std::vector<std::string>> zones;  // name: its values
+};
+
+std::string trimmed(const std::string& t) {
+  const size_t a = t.find_first_not_of(" \t");
+  if (a == std::string::npos) return "";
+  return t.substr(a, t.find_last_not_of(" \t") - a + 1);
+}
+
+AuthorsLayout layout_of(const std::string& text) {
+  AuthorsLayout out;
+  std::string header;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      header = line;
+      out.headers.push_back(line);
+      continue;
+    }
+    std::vector<std::string> fields;
+    for (size_t a = 0;;) {
+      const size_t b = line.find(',', a);
+      fields.push_back(trimmed(line.substr(a, b == std::string::npos ? std::string::npos : b - a)));
+      if (b == std::string::npos) break;
+      a = b + 1;
+    }
+    std::string kind;
+    for (char c : fields[0]) {
+      if (c < '0' || c > '9') kind += c;
+    }
+    kind = trimmed(kind);
+    if (kind.rfind("curva", 0) == 0) kind = "curva";
+    out.header_of_kind.emplace(kind, header);
+    const std::string zona = "progressiva chilometrica ";
+    if (fields[0].rfind(zona, 0) == 0) {
+      out.zones[fields[0].substr(zona.size())] = {fields.begin() + 1, fields.end()};
+    }
+  }
+  return out;
+}
+
+// `part`'s elements appear in `whole` in the same order.
+bool in_order_within(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  size_t j = 0;
+  for (const std::string& x : whole) {
+    if (j < part.size() && part[j] == x) ++j;
+  }
+  return j == part.size();
+}
+
+std::string crlf_text(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// The scenarios authors wrote: the exported one, the one `new` hands out,
+// and lines with one zone and with two, named as an author names them.
+TEST(Decompile, AuthorsScenariosKeepTheirZoneNamesAndSectionOrder) {
+  const SourceTexts embedded = embedded_sources();
+  const std::string servizio_breve =
+      "[generale]\r\nvelocita, 0, 100\r\naderenza, 0, 100\r\n[stazioni]\r\n"
+      "stazione, 2000, 4, 400, 0, 0, 0, 0,0,0, 0,0,0, 0, 7, 0, 0, A\r\n[fine]\r\n";
+  const struct {
+    const char* nome;
+    SourceTexts src;
+  } cases[] = {
+      {"exported", embedded},
+      {"new", {crlf_text(crew::starter_line_description()), crlf_text(crew::starter_service_description())}},
+      {"one zone, uno",
+       {"[generale]\r\nlunghezza percorso, 12000\r\nprogressiva chilometrica uno, 0, 12000, 0\r\n[fine]\r\n",
+        servizio_breve}},
+      {"one zone counting down, uno",
+       {"[generale]\r\nlunghezza percorso, 12000\r\nprogressiva chilometrica uno, 0, 20000, 1\r\n[fine]\r\n",
+        servizio_breve}},
+      {"two zones, uno and due",
+       {"[generale]\r\nlunghezza percorso, 12000\r\nprogressiva chilometrica uno, 0, 20000, 1\r\n"
+        "progressiva chilometrica due, 6000, -6000, 0\r\n[montagne]\r\nmontagna, 2000, 2600, 11\r\n"
+        "[indicazioni]\r\ncartello_indicatore, 1950, (GALLERIA)(SASSO   )(m.600   )\r\n[fine]\r\n",
+        servizio_breve}},
+  };
+  for (const auto& c : cases) {
+    const auto e = expect_round_trip(c.src, true, c.nome);
+    for (const auto& [written, back] : {std::pair{c.src.linea, e.linea}, std::pair{c.src.treno, e.servizio}}) {
+      const AuthorsLayout a = layout_of(written);
+      const AuthorsLayout b = layout_of(back);
+      EXPECT_EQ(b.zones, a.zones) << c.nome << "\n" << back;
+      EXPECT_TRUE(in_order_within(a.headers, b.headers)) << c.nome << "\n" << back;
+      for (const auto& [kind, header] : b.header_of_kind) {
+        const auto it = a.header_of_kind.find(kind);
+        if (it == a.header_of_kind.end()) continue;
+        EXPECT_EQ(header, it->second) << c.nome << ": " << kind;
+      }
+    }
+  }
 }
 
 TEST(Decompile, WithoutTrackPlanSaysCurvesAreLostAndRoundTripsTheOtherFiles) {

@@ -174,27 +174,6 @@ std::vector<riga_curva> curves_from(const matrice_punti& m, const std::string& f
   return out;
 }
 
-// --- Chainage rows ------------------------------------------------------------
-
-using terna = std::array<int32_t, 3>;
-
-std::array<terna, 3> chainage_sorted(const std::array<terna, 3>& righe_81_83) {
-  stato_compilazione s;
-  for (int i = 0; i < 3; ++i) {
-    record_sim& r = s.tabella_sim[static_cast<size_t>(riga_progressiva_tre + i)];
-    r.inizio = righe_81_83[static_cast<size_t>(i)][0];
-    r.fine = righe_81_83[static_cast<size_t>(i)][1];
-    r.progressiva = righe_81_83[static_cast<size_t>(i)][2];
-  }
-  progressive_ordina(s);
-  std::array<terna, 3> out{};
-  for (int i = 0; i < 3; ++i) {
-    const record_sim& r = s.tabella_sim[static_cast<size_t>(riga_progressiva_tre + i)];
-    out[static_cast<size_t>(i)] = {r.inizio, r.fine, r.progressiva};
-  }
-  return out;
-}
-
 // --- Approach-mark order -------------------------------------------------------
 
 struct mark_write {
@@ -288,41 +267,29 @@ source_rows rebuild_rows(const decoded_scenario& d, const std::string& nome_line
   // Chainage rows: the arrangement of "tre", "due", "uno" that the sort
   // turns into the stored rows 81, 82, 83, rows of three zeros left out.
   {
-    std::array<terna, 3> stored{};
-    for (int i = 0; i < 3; ++i) {
-      const record_sim& r = t[static_cast<size_t>(riga_progressiva_tre + i)];
-      stored[static_cast<size_t>(i)] = {r.inizio, r.fine, r.progressiva};
+    righe_chilometriche stored{};
+    for (size_t i = 0; i < 3; ++i) {
+      const record_sim& r = t[static_cast<size_t>(riga_progressiva_tre) + i];
+      stored[i] = {r.inizio, r.fine, r.progressiva};
     }
-    std::array<int, 3> perm{0, 1, 2};
-    bool found_row = false;
-    std::array<terna, 3> chosen{};
-    do {
-      std::array<terna, 3> candidate{};
-      for (size_t i = 0; i < 3; ++i) {
-        terna v = stored[static_cast<size_t>(perm[i])];
-        if (v[2] == 1) v[1] -= aggiunta_zona_decrescente;
-        candidate[i] = v;
-      }
-      if (chainage_sorted(candidate) == stored) {
-        chosen = candidate;
-        found_row = true;
-        break;
-      }
-    } while (std::next_permutation(perm.begin(), perm.end()));
-    if (!found_row) {
+    std::optional<righe_chilometriche> chosen = progressive_da_scrivere(stored);
+    if (!chosen) {
       diag->push_back(
           warning("decompile-mismatch", file_sim,
                   "rows 81 to 83: no three chainage rows sort into the stored kilometre "
                   "zones; they are written as stored"));
-      for (size_t i = 0; i < 3; ++i) {
-        chosen[i] = stored[i];
-        if (chosen[i][2] == 1) chosen[i][1] -= aggiunta_zona_decrescente;
+      chosen = stored;
+      for (auto& v : *chosen) {
+        if (v[2] == 1) {
+          v[1] = static_cast<int32_t>(static_cast<uint32_t>(v[1]) -
+                                      static_cast<uint32_t>(aggiunta_zona_decrescente));
+        }
       }
     }
     // Row 81 is read from "tre", 82 from "due", 83 from "uno".
     for (size_t i = 0; i < 3; ++i) {
-      const terna& v = chosen[2 - i];
-      if (v[0] == 0 && v[1] == 0 && v[2] == 0) continue;
+      const riga_chilometrica& v = (*chosen)[2 - i];
+      if (v == riga_chilometrica{}) continue;
       s.progressive[i] = riga_progressiva{v[0], v[1], v[2]};
     }
   }
@@ -883,13 +850,15 @@ std::string line_description_text(const source_rows& s) {
   for (const auto& p : s.pendenze) riga(out, "pendenza" + numbers({p.posizione, p.valore}));
   riga(out, "[montagne]");
   for (const auto& m : s.montagne) riga(out, "montagna" + numbers({m.inizio, m.fine, m.tipo}));
+  // The sections of the exported line: the maximum-speed boards under
+  // "[cartelli]", the text boards under "[indicazioni]".
   riga(out, "[cartelli]");
-  for (const auto& c : s.cartelli) {
-    riga(out, "cartello_indicatore" + numbers({c.posizione}) + ", " + text_field(c.testo));
-  }
-  riga(out, "[indicazioni]");
   for (const auto& b : s.indicatori) {
     riga(out, "indicatori_vmax" + numbers({b.posizione}) + numbers(b.valori));
+  }
+  riga(out, "[indicazioni]");
+  for (const auto& c : s.cartelli) {
+    riga(out, "cartello_indicatore" + numbers({c.posizione}) + ", " + text_field(c.testo));
   }
   riga(out, "[fine]");
   return out;
@@ -930,8 +899,13 @@ std::string service_description_text(const source_rows& s) {
   if (s.ordine.empty()) {
     for (const auto& sg : s.segnali) segnale(sg);
   }
-  riga(out, "[abbattimenti]");
-  for (const auto& a : s.abbattimenti) riga(out, "abbattimento" + numbers({a.posizione, a.valore}));
+  // The exported service has no speed-board points; where there are some,
+  // they have a section of their own before the closing ones.
+  if (!s.abbattimenti.empty()) {
+    riga(out, "[abbattimenti]");
+    for (const auto& a : s.abbattimenti) riga(out, "abbattimento" + numbers({a.posizione, a.valore}));
+  }
+  riga(out, "[codici]");
   riga(out, "[fine]");
   return out;
 }
