@@ -1,5 +1,7 @@
 #include "run/compile.h"
 
+#include <limits>
+
 #include "compiler/codes.h"
 #include "compiler/derivation.h"
 #include "compiler/reader.h"
@@ -64,6 +66,7 @@ CompileOutcome memorizza_percorso(stato_compilazione& s, bool genera_linea, File
   Sources src{source_fs, options.source_folder, options.delete_sources, std::nullopt,
               options.read_on_after_errors};
   memorizza_dati(s, src);
+  if (options.after_reading && !src.io_error && s.percorso.size() >= 2) options.after_reading(s);
   if (src.io_error) {
     outcome.io_error = src.io_error;
     apply_policy(s.diagnostiche, options.warnings);
@@ -115,8 +118,8 @@ void concludi_compilazione(stato_compilazione& s, FileSystem& fs, const CompileO
     outcome.guard_error = 1250;
     return;
   }
-  testata.i1 = 610;
-  prima.dato1 = 5121;
+  testata.i1 = timbro_tabella;
+  prima.dato1 = timbro_percorso;
   if (testata.orario != 0 || prima.dato2 != 0) {
     outcome.guard_error = 1251;
     return;
@@ -168,6 +171,55 @@ void concludi_compilazione(stato_compilazione& s, FileSystem& fs, const CompileO
     outcome.io_error = std::move(error);
     outcome.written.clear();
   }
+}
+
+CompileOutcome compila_senza_scrivere(stato_compilazione& s, bool genera_linea, FileSystem& fs,
+                                      CompileOptions options) {
+  options.delete_sources = false;
+  options.read_on_after_errors = false;
+  options.plan_window = std::numeric_limits<size_t>::max();
+  DiscardingWritesFileSystem discarding(fs);
+  CompileOutcome outcome = memorizza_percorso(s, genera_linea, discarding, options);
+  outcome.written.clear();
+  return outcome;
+}
+
+CompiledFiles compila_in_memoria(stato_compilazione& s, bool genera_linea, const std::string& linea,
+                                 const std::string& servizio, const std::string& source_folder,
+                                 CompileOptions options) {
+  MemoryFileSystem memory;
+  memory.files[join_path(source_folder, nomi::linea_txt(s.nome_linea))] = linea;
+  memory.files[join_path(source_folder, nomi::treno_txt(s.nome_linea, s.nome_treno))] = servizio;
+  options.source_folder = source_folder;
+  options.output_folder = "/compiled-in-memory";
+  options.delete_sources = false;
+  CompiledFiles out;
+  out.outcome = memorizza_percorso(s, genera_linea, memory, options);
+  const auto find = [&](const std::string& name) -> std::optional<std::string> {
+    auto it = memory.files.find(join_path(options.output_folder, name));
+    if (it == memory.files.end()) return std::nullopt;
+    return std::move(it->second);
+  };
+  if (!out.outcome.written.empty()) {
+    out.sim = find(nomi::sim(s.nome_linea, s.nome_treno));
+    out.dat = find(nomi::dat(s.nome_linea, s.nome_treno));
+    if (genera_linea) out.linea = find(nomi::linea_dat(s.nome_linea));
+  }
+  return out;
+}
+
+StatoTestata controlla_testata(const std::array<record_sim, righe_tabella_sim>& tabella,
+                               const std::vector<cella>& percorso) {
+  const record_sim& r85 = tabella[riga_linea];
+  const record_sim& r86 = tabella[riga_ripetizione];
+  if (r85.i1 != timbro_tabella || percorso.size() < 2 || percorso[1].dato1 != timbro_percorso) {
+    return StatoTestata::senza_timbri;
+  }
+  if (r85.orario != codice_gara_st(r86.testo, r85.testo) ||
+      percorso[1].dato2 != static_cast<int16_t>(codice_gara_og(r86.testo, r85.testo))) {
+    return StatoTestata::codici_diversi;
+  }
+  return StatoTestata::completa;
 }
 
 int exit_status(const CompileOutcome& e, const stato_compilazione& s) {

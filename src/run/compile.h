@@ -1,8 +1,10 @@
 // The compile step: text sources in, three binary files out.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -32,6 +34,10 @@ struct CompileOptions {
   // 1 MB a half, the 64 bytes over it being the points kept from one part
   // to the next).
   size_t plan_window = (size_t{1} << 20) + 64;
+  // Called once the sources are read into a sized route, before the
+  // derivation rules: a tool that tells the rules' boards from the rows'
+  // objects keeps the cells as they were then.
+  std::function<void(const stato_compilazione&)> after_reading;
 };
 
 struct CompileOutcome {
@@ -64,6 +70,39 @@ void concludi_compilazione(stato_compilazione& s, FileSystem& fs, const CompileO
 // diagnostics are in s.diagnostiche; further checks append theirs there.
 CompileOutcome check_sources(stato_compilazione& s, bool genera_linea, FileSystem& fs,
                              const std::string& source_folder, const WarningPolicy& warnings);
+
+// The values the compile stamps into the header slots: row 85's i1 and
+// cell 1's dato1.
+inline constexpr int16_t timbro_tabella = 610;
+inline constexpr int16_t timbro_percorso = 5121;
+
+// The binary files of a compile made in memory; none where it wrote none.
+struct CompiledFiles {
+  CompileOutcome outcome;
+  std::optional<std::string> sim, dat, linea;
+};
+
+// The compile of two source texts held in memory, with `options`' warning
+// policy and choices: nothing is read from or written to any disk. The
+// sources are named `source_folder` joined with their file names, so that
+// the places in the diagnostics are those of the files an author edits.
+// The names are taken from s.nome_linea and s.nome_treno.
+CompiledFiles compila_in_memoria(stato_compilazione& s, bool genera_linea, const std::string& linea,
+                                 const std::string& servizio, const std::string& source_folder,
+                                 CompileOptions options);
+
+// The compile of the sources in `options.source_folder` with every write
+// discarded and the first fault ending the reading, as the compile command
+// reads: the model as that compile leaves it, nothing written, renamed or
+// deleted. The track plan is held whole.
+CompileOutcome compila_senza_scrivere(stato_compilazione& s, bool genera_linea, FileSystem& fs,
+                                      CompileOptions options);
+
+// How the header slots of a written scenario stand: stamped by a finished
+// compile with the integrity codes of its names, or not.
+enum class StatoTestata { completa, senza_timbri, codici_diversi };
+StatoTestata controlla_testata(const std::array<record_sim, righe_tabella_sim>& tabella,
+                               const std::vector<cella>& percorso);
 
 // Exit status of a compile: 0 clean (warnings allowed), 1 refused (guard or
 // nothing to write), 2 faults (written or not), 3 file-system failure.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "documents/layout.h"
-#include "compiler/reader.h"
 #include "model/file_names.h"
+#include "run/compile.h"
 #include "scenario/text_writer.h"
 
 namespace scenario::crew {
@@ -98,10 +98,11 @@ std::vector<std::string> slowdown_order_lines(const service& sv) {
 
 std::optional<IoError> read_sources(stato_compilazione& s, FileSystem& fs,
                                     const std::string& folder) {
-  azzera_tabella(s);
-  Sources src{fs, folder, false, std::nullopt};
-  memorizza_dati(s, src);
-  return src.io_error;
+  // The compile command's compile, nothing written: the documents describe
+  // what it builds.
+  CompileOptions options;
+  options.source_folder = folder;
+  return compila_senza_scrivere(s, s.genera_linea, fs, options).io_error;
 }
 
 written_documents write_documents(const stato_compilazione& s, FileSystem& fs,

@@ -33,10 +33,10 @@ std::vector<generated_row> card_rows(const service& sv);
 std::vector<std::string> timetable_card_lines(const service& sv);
 std::vector<std::string> slowdown_order_lines(const service& sv);
 
-// Reads the author's two sources in `folder` into `s` (named from
-// s.nome_linea and s.nome_treno), never deleting them. Faults and warnings
-// go to s.diagnostiche; a file-system failure other than a missing source is
-// returned.
+// Compiles the author's two sources in `folder` into `s` (named from
+// s.nome_linea and s.nome_treno) as the compile command does, writing and
+// deleting nothing. Faults and warnings go to s.diagnostiche; a file-system
+// failure other than a missing source is returned.
 std::optional<IoError> read_sources(stato_compilazione& s, FileSystem& fs,
                                     const std::string& folder);
 

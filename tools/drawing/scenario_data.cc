@@ -1,9 +1,7 @@
 #include "drawing/scenario_data.h"
 
-#include <cstdio>
+#include <limits>
 
-#include "compiler/codes.h"
-#include "compiler/reader.h"
 #include "model/binary_reader.h"
 #include "model/file_names.h"
 #include "run/compile.h"
@@ -19,15 +17,6 @@ Diagnostic warning(std::string code, std::string message, std::string file = {})
   d.where.file = std::move(file);
   d.message = std::move(message);
   return d;
-}
-
-// "E" and the fault number, the stable code of a compile fault. Written
-// into a buffer: GCC 12 at -O3 mistakes "E" + std::to_string(n) for an
-// overlapping copy.
-std::string fault_code(int32_t number) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "E%d", static_cast<int>(number));
-  return buf;
 }
 
 }  // namespace
@@ -83,14 +72,20 @@ void check_consistency(const std::string& line_name, const std::string& train_na
                                             "\" and train \"" + r86.testo + "\", not \"" + line_name +
                                             "\" and \"" + train_name + "\""));
   }
-  if (r85.i1 != 610 || s->cells.size() < 2 || s->cells[1].dato1 != 5121) {
-    d.push_back(warning("no-stamps", "the header stamps 610 and 5121 are missing: these files "
-                                     "were not written by a finished compile"));
-  } else if (r85.orario != codice_gara_st(r86.testo, r85.testo) ||
-             s->cells[1].dato2 != static_cast<int16_t>(codice_gara_og(r86.testo, r85.testo))) {
-    d.push_back(warning("integrity-codes", "the integrity codes do not match the names in the "
-                                           "table: the files were changed after the compile or "
-                                           "come from different compiles"));
+  switch (controlla_testata(s->table, s->cells)) {
+    case StatoTestata::senza_timbri:
+      d.push_back(warning("no-stamps", "the header stamps " + std::to_string(timbro_tabella) +
+                                           " and " + std::to_string(timbro_percorso) +
+                                           " are missing: these files were not written by a "
+                                           "finished compile"));
+      break;
+    case StatoTestata::codici_diversi:
+      d.push_back(warning("integrity-codes", "the integrity codes do not match the names in the "
+                                             "table: the files were changed after the compile or "
+                                             "come from different compiles"));
+      break;
+    case StatoTestata::completa:
+      break;
   }
   if (station_rows(*s).empty()) {
     d.push_back(warning("no-stations", "the route has no stations: the service description was "
@@ -100,37 +95,25 @@ void check_consistency(const std::string& line_name, const std::string& train_na
 
 bool compile_sources(FileSystem& fs, const std::string& folder, const std::string& line_name,
                      const std::string& train_name, loaded_scenario* s, compiled_binaries* binaries) {
-  MemoryFileSystem memory;
-  const std::string source_names[2] = {nomi::linea_txt(line_name),
-                                       nomi::treno_txt(line_name, train_name)};
-  for (const auto& name : source_names) {
-    std::string bytes;
-    if (fs.read(join_path(folder, name), &bytes)) return false;
-    // The compile names the files it reads by their path; keep the folder's
-    // so that the places it gives match the files the author edits.
-    memory.files[join_path(folder, name)] = std::move(bytes);
-  }
+  std::string linea, servizio;
+  if (fs.read(join_path(folder, nomi::linea_txt(line_name)), &linea)) return false;
+  if (fs.read(join_path(folder, nomi::treno_txt(line_name, train_name)), &servizio)) return false;
+  // The compile command's compile, in memory; the cells as the reading left
+  // them tell the boards of the rules apart.
   stato_compilazione c;
   c.nome_linea = line_name;
   c.nome_treno = train_name;
-  c.genera_linea = true;
-  c.numero_errore = 0;
-  azzera_tabella(c);
-  Sources src{memory, folder, false, std::nullopt, false};
-  memorizza_dati(c, src);
-  CompileOutcome outcome;
   std::vector<cella> before_rules;
-  if (!src.io_error && c.percorso.size() >= 2) {
-    before_rules = c.percorso;
-    const std::string out_folder = "/compiled-in-memory";
-    concludi_compilazione(c, memory, out_folder, outcome);
-    if (binaries) {
-      binaries->sim = memory.files[join_path(out_folder, nomi::sim(line_name, train_name))];
-      binaries->dat = memory.files[join_path(out_folder, nomi::dat(line_name, train_name))];
-      binaries->track_plan = memory.files[join_path(out_folder, nomi::linea_dat(line_name))];
-    }
-  } else {
-    outcome.nothing_to_write = true;
+  CompileOptions options;
+  // The drawing reads the whole track plan from the model.
+  options.plan_window = std::numeric_limits<size_t>::max();
+  options.after_reading = [&](const stato_compilazione& letto) { before_rules = letto.percorso; };
+  CompiledFiles compiled = compila_in_memoria(c, con_matrice_linea, linea, servizio, folder, options);
+  const CompileOutcome& outcome = compiled.outcome;
+  if (binaries) {
+    binaries->sim = compiled.sim.value_or("");
+    binaries->dat = compiled.dat.value_or("");
+    binaries->track_plan = compiled.linea.value_or("");
   }
   s->table = c.tabella_sim;
   s->cells = c.percorso;
@@ -149,11 +132,10 @@ bool compile_sources(FileSystem& fs, const std::string& folder, const std::strin
   s->cell_origin = c.luoghi_origine();
   s->row_origin = c.origine_riga;
   if (outcome.guard_error) {
-    Diagnostic d;
-    d.code = fault_code(*outcome.guard_error);
-    d.message = "the header guard refused the compile: nothing would be written";
-    s->diagnostics.push_back(std::move(d));
-  } else if (outcome.nothing_to_write) {
+    s->diagnostics.push_back(diagnostica_errore(
+        *outcome.guard_error, std::nullopt, {},
+        "the header guard refused the compile: nothing would be written"));
+  } else if (outcome.nothing_to_write || outcome.io_error) {
     Diagnostic d;
     d.code = "no-route";
     d.message = "nothing to draw: the line description gave no route length";
