@@ -9,7 +9,7 @@ namespace scenario {
 
 namespace {
 
-constexpr int16_t velocita_cartello = 180;
+constexpr int16_t velocita_cartello = velocita_cartello_derivato;
 // A slow-down below this speed gets boards every 400 m along its stretch.
 constexpr int16_t velocita_tratto_lento = 110;
 

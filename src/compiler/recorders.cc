@@ -71,7 +71,10 @@ esito_registro memo_montagna(stato_compilazione& s, int32_t inizio, int32_t fine
   s.montagna_inizio[static_cast<size_t>(n)] = inizio;
   s.montagna_fine[static_cast<size_t>(n)] = fine;
   // Two tunnels 150 m apart or closer are one stretch for the simulator.
-  if (n > 1 && static_cast<int64_t>(inizio) - s.montagna_fine[static_cast<size_t>(n - 1)] <= 150) t = 3;
+  if (n > 1 && static_cast<int64_t>(inizio) - s.montagna_fine[static_cast<size_t>(n - 1)] <=
+                   distanza_gallerie_unite) {
+    t = 3;
+  }
 
   const int64_t prima = cella_di(inizio / 50.0);
   const int64_t ultima = cella_di(fine / 50.0 - 1.0);
@@ -94,17 +97,18 @@ esito_registro memo_rallentamento(stato_compilazione& s, int32_t x, int32_t v, i
   const double xd = x;
   const int64_t inizio = cella_dopo(xd);
   const int64_t fine_c = cella_dopo(xd + l);
-  const int64_t avviso = cella_dopo(xd - 1200.0);
-  const int64_t prima_del_avviso = cella_di((xd - 1200.0) / 50.0);
+  const int64_t avviso = cella_dopo(xd - anticipo_avviso_rallentamento);
+  const int64_t prima_del_avviso = cella_di((xd - anticipo_avviso_rallentamento) / 50.0);
 
   cella* cs = cella_in(s, inizio);
   // A slow-down whose start is not on the route cannot be recorded.
   if (cs == nullptr) return fallisce("its start cell lies outside the route");
   cella* ce = cella_in(s, fine_c);
   // x > 1500 puts the warning board at cell 7 or after, below the start.
-  cella* cw = x > 1500 ? cella_in(s, avviso) : nullptr;
+  const bool con_avviso = x > soglia_avviso_rallentamento;
+  cella* cw = con_avviso ? cella_in(s, avviso) : nullptr;
 
-  if (x > 1500) {
+  if (con_avviso) {
     if (!libera_o_fuori(cw)) return rifiuta(errori::avviso_occupato, avviso);
   } else {
     f_ta = 0;  // too near the route start for a warning board
@@ -165,9 +169,9 @@ esito_registro memo_segnale(stato_compilazione& s, int32_t posizione, int32_t sx
   esito_registro esito;
   z->tipo = oggetto::segnale;
   z->dato4 = basso16(static_cast<int64_t>(rapp) * 10 + static_cast<int64_t>(sx) * 3 + dx);
-  z->dato1 = basso16(static_cast<int64_t>(s1) * 10 + d1);
-  z->dato2 = basso16(static_cast<int64_t>(s2) * 10 + d2);
-  z->dato3 = basso16(static_cast<int64_t>(s3) * 10 + d3);
+  z->dato1 = campo_segnale(s1, d1);
+  z->dato2 = campo_segnale(s2, d2);
+  z->dato3 = campo_segnale(s3, d3);
   esito.posta(c);
 
   // Every short waiting time is stored as the same 101.
@@ -175,11 +179,11 @@ esito_registro memo_segnale(stato_compilazione& s, int32_t posizione, int32_t sx
   if (tau >= 1 && tau <= 100) tau = 101;
   z->tempo = sx == 2 ? basso8(tau) : 0;
 
-  const int64_t aspetto = (static_cast<int64_t>(sx) * 3 + dx) * 10;
+  const int64_t aspetto = static_cast<int64_t>(sx) * 3 + dx;
   for (int64_t k = 1; k <= 4; ++k) {
     cella* a = cella_in(s, c - 2 * k);
     if (a == nullptr) continue;
-    const uint8_t nuovo = basso8(aspetto + k);
+    const uint8_t nuovo = segno_segnale(aspetto, static_cast<int>(k));
     if (a->avvicinamento != 0 && a->avvicinamento != nuovo) {
       esito.sovrascritte[static_cast<size_t>(esito.quante_sovrascritte++)] = {c - 2 * k, a->avvicinamento};
     }
@@ -219,6 +223,21 @@ esito_registro memo_indicatori_v_max(stato_compilazione& s, int32_t posizione, i
   }
   z->dato4 = basso16(static_cast<int64_t>(strisces) * 10 + strisced);
   return esito;
+}
+
+int16_t campo_segnale(int32_t decine, int32_t unita) {
+  return basso16(static_cast<int64_t>(decine) * 10 + unita);
+}
+
+std::pair<int32_t, int32_t> cifre_segnale(int16_t campo) {
+  // Floor division, so that tens * 10 + units gives a negative field back.
+  const int32_t unita = ((campo % 10) + 10) % 10;
+  return {(campo - unita) / 10, unita};
+}
+
+std::pair<int32_t, int32_t> valori_indicatore(int16_t velocita) {
+  const int32_t resto = ((velocita % 20) + 20) % 20;
+  return {(velocita - resto) / 20, resto * 5};
 }
 
 }  // namespace scenario

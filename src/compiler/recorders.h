@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "model/model.h"
 
@@ -34,6 +35,32 @@ struct esito_registro {
   bool rifiutato() const { return numero != errori::nessuno; }
   void posta(int64_t c) { poste[static_cast<size_t>(quante_poste++)] = c; }
 };
+
+// A tunnel row that starts this many metres or less after the previous
+// row's end is of kind 3, whatever kind it names.
+inline constexpr int32_t distanza_gallerie_unite = 150;
+// A slow-down at more than this many metres from the route's start has a
+// warning board, this many metres before its start, and may have advance
+// marks; one nearer has neither.
+inline constexpr int32_t soglia_avviso_rallentamento = 1500;
+inline constexpr int32_t anticipo_avviso_rallentamento = 1200;
+
+// The way back from a board's stored speed, near(vd / 5 + vs * 20): the
+// two values (vs, vd) that give it, vd a multiple of 5 below 100.
+std::pair<int32_t, int32_t> valori_indicatore(int16_t velocita);
+
+// A signal's two digits of one stored field: tens * 10 + units, in 16 bits
+// (s1 and d1 in dato1, s2 and d2 in dato2, s3 and d3 in dato3, rapp and
+// sx * 3 + dx in dato4).
+int16_t campo_segnale(int32_t decine, int32_t unita);
+// The way back: (tens, units) with units 0 .. 9.
+std::pair<int32_t, int32_t> cifre_segnale(int16_t campo);
+
+// The approach mark of a signal whose sx * 3 + dx is `aspetto`, on the k-th
+// of its four marks (k = 1 .. 4, 2 * k cells before the signal's cell).
+inline uint8_t segno_segnale(int64_t aspetto, int k) {
+  return static_cast<uint8_t>(static_cast<uint64_t>(aspetto * 10 + k));
+}
 
 // A tunnel ("montagna"): galleria over its cells, markers every fourth cell
 // when its kind is above 10. A tunnel beyond the 80th is refused as a

@@ -382,21 +382,17 @@ std::optional<lettore_treno::passo> lettore_treno::punto_di_arresto(int32_t p) {
       return esito(fallisci_voce("the stop area ends at " + std::to_string(r.fine) +
                                  " m, past the end of the route", p));
     }
-    if (t != 5 && t != 6) {
-      for (int k = 1; k <= 4; ++k) {
-        const double q = e / 50 - k - 1;
-        if (q > 1) {
-          const auto indice = static_cast<std::size_t>(near(q));
-          uint8_t& segno = s_.percorso[indice].avvicinamento;
-          const auto nuovo = static_cast<uint8_t>(80 + k);
-          if (segno != 0 && segno != nuovo) {
-            avvisa(kOverwrittenObject, "the station's approach mark " + std::to_string(nuovo) +
-                                           " replaces the approach mark " + std::to_string(segno) +
-                                           " already in cell " + std::to_string(indice));
-          }
-          segno = nuovo;
-        }
+    const segni_stazione marks = segni_avvicinamento_stazione(t, r.fine);
+    for (int m = 0; m < marks.quanti; ++m) {
+      const auto indice = static_cast<std::size_t>(marks.segni[static_cast<size_t>(m)].cella);
+      uint8_t& segno = s_.percorso[indice].avvicinamento;
+      const uint8_t nuovo = marks.segni[static_cast<size_t>(m)].valore;
+      if (segno != 0 && segno != nuovo) {
+        avvisa(kOverwrittenObject, "the station's approach mark " + std::to_string(nuovo) +
+                                       " replaces the approach mark " + std::to_string(segno) +
+                                       " already in cell " + std::to_string(indice));
       }
+      segno = nuovo;
     }
     if (e / 50 - 1 <= 1) {
       return esito(rifiuta(errori::arresto_in_testa, std::nullopt,
@@ -465,6 +461,20 @@ void leggi_treno(lettura& l) {
   }
   lettore_treno lettore(l, std::move(testo));
   lettore.esegui();
+}
+
+segni_stazione segni_avvicinamento_stazione(int32_t tipo, int32_t fine) {
+  segni_stazione out;
+  if (tipo >= 25 || tipo == 5 || tipo == 6) return out;
+  const double e = fine;
+  for (int k = 1; k <= 4; ++k) {
+    const double q = e / 50 - k - 1;
+    if (q > 1) {
+      out.segni[static_cast<size_t>(out.quanti++)] = {static_cast<int64_t>(near(q)),
+                                                       static_cast<uint8_t>(80 + k)};
+    }
+  }
+  return out;
 }
 
 }  // namespace scenario

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace scenario {
 
@@ -27,6 +28,31 @@ constexpr std::array<double, 6> curvature{0.0001, 0.0002, 0.0004, 0.001, 0.002, 
 std::optional<double> tracciato::curvatura(int classe) {
   if (classe < 1 || classe > static_cast<int>(curvature.size())) return std::nullopt;
   return curvature[static_cast<size_t>(classe - 1)];
+}
+
+void tracciato::passo(double x0, double y0, double x1, double y1, int classe, double& x, double& y) {
+  if (classe == 0) {
+    x = x1 + (x1 - x0);
+    y = y1 + (y1 - y0);
+    return;
+  }
+  const double k = *curvatura(classe < 0 ? -classe : classe);
+  curva_di{classe < 0 ? -k : k}(x0, y0, x1, y1, x, y);
+}
+
+std::optional<int> tracciato::classe_del_passo(double x0, double y0, double x1, double y1, double x,
+                                               double y) {
+  const auto uguale = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  double xc = 0, yc = 0;
+  passo(x0, y0, x1, y1, 0, xc, yc);
+  if (uguale(xc, x) && uguale(yc, y)) return 0;
+  for (int c = 1; c <= static_cast<int>(curvature.size()); ++c) {
+    for (int classe : {c, -c}) {
+      passo(x0, y0, x1, y1, classe, xc, yc);
+      if (uguale(xc, x) && uguale(yc, y)) return classe;
+    }
+  }
+  return std::nullopt;
 }
 
 void tracciato::inizia() {

@@ -21,6 +21,15 @@ class tracciato {
   // Change of heading per metre of curve class 1 .. 6; nothing for another.
   static std::optional<double> curvatura(int classe);
 
+  // One step of the plan: the point after (x0, y0), (x1, y1), straight on
+  // for class 0, else turned by the curvature of class |classe|, to the left
+  // when it is negative.
+  static void passo(double x0, double y0, double x1, double y1, int classe, double& x, double& y);
+  // The way back: the class, as passo takes it, whose step gives the very
+  // bits of (x, y), straight on first; none when no class does.
+  static std::optional<int> classe_del_passo(double x0, double y0, double x1, double y1, double x,
+                                             double y);
+
   // Sets points 0 and 1; the next point computed is 2.
   void inizia();
   // Computes the points up to `fino`, straight on or turned by k per metre

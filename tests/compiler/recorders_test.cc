@@ -419,5 +419,26 @@ INSTANTIATE_TEST_SUITE_P(
                         {}}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// The ways back from a stored field, held to the recorder itself over every
+// 16-bit value: the values they give are recorded into that very field.
+TEST(RecorderInverses, EveryStoredFieldComesBackThroughItsRecorder) {
+  stato_compilazione s = percorso_pronto();
+  cella& z = s.percorso[101];
+  for (int32_t v = -32768; v <= 32767; ++v) {
+    const auto campo = static_cast<int16_t>(v);
+    const auto [vs, vd] = valori_indicatore(campo);
+    z = cella{};
+    ASSERT_FALSE(memo_indicatori_v_max(s, 5000, vs, 0, 0, 0, vd, 0, 0, 0).rifiutato()) << v;
+    ASSERT_EQ(z.dato1, campo) << "board speed " << v << " from vs " << vs << ", vd " << vd;
+    ASSERT_TRUE(vd >= 0 && vd < 100 && vd % 5 == 0) << v;
+
+    const auto [decine, unita] = cifre_segnale(campo);
+    z = cella{};
+    ASSERT_FALSE(memo_segnale(s, 5000, 0, decine, 0, 0, 0, 0, unita, 0, 0, 0).rifiutato()) << v;
+    ASSERT_EQ(z.dato1, campo) << "signal field " << v << " from " << decine << ", " << unita;
+    ASSERT_TRUE(unita >= 0 && unita <= 9) << v;
+  }
+}
+
 }  // namespace
 }  // namespace scenario
