@@ -173,7 +173,7 @@ std::string crlf_text(const std::vector<std::string>& lines) {
 TEST(Decompile, AuthorsScenariosKeepTheirZoneNamesAndSectionOrder) {
   const SourceTexts embedded = embedded_sources();
   const std::string servizio_breve =
-      "[generale]\r\nvelocita, 0, 100\r\naderenza, 0, 100\r\n[stazioni]\r\n"
+      "[generale]\r\n[aderenze]\r\naderenza, 0, 100\r\n[vel_limite]\r\nvelocita, 0, 100\r\n[stazioni]\r\n"
       "stazione, 2000, 4, 400, 0, 0, 0, 0,0,0, 0,0,0, 0, 7, 0, 0, A\r\n[fine]\r\n";
   const struct {
     const char* nome;

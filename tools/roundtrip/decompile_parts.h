@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,7 +30,7 @@ Diagnostic warning(std::string code, std::string file, std::string message,
 Diagnostic error(std::string code, std::string file, std::string message);
 
 // Two doubles with the very same bits.
-bool same_bits(double a, double b);
+inline bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The decoded files as the rows are read from them: cell 1 as it was
 // before the header stamps, which the compile puts there after the rules.
