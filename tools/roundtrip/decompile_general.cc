@@ -2,7 +2,7 @@
 
 #include "compiler/chainage_sort.h"
 #include "compiler/kilometre_posts.h"
-#include "compiler/line_reader.h"
+#include "model/formats.h"
 #include "roundtrip/decompile_parts.h"
 
 namespace scenario::roundtrip::detail {
@@ -14,7 +14,7 @@ void general_rows(const route_view& v, source_rows& s) {
   const std::string& file_sim = v.file_sim;
   // Route length.
   s.lunghezza = t[riga_treno].fine;
-  if (s.lunghezza < 0 || s.lunghezza > lunghezza_massima_percorso ||
+  if (s.lunghezza < 0 || s.lunghezza > formats::entry(formats::Keyword::lunghezza_percorso).values[0].hi ||
       celle_da_lunghezza(s.lunghezza) != P) {
     const int32_t da_celle = std::max(0, 50 * P - punti_da_lunghezza(0));
     diag->push_back(warning("decompile-mismatch", file_sim,
