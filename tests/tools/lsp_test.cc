@@ -592,6 +592,9 @@ TEST(CheckFix, AppliesEveryQuickFixAndASecondRunChangesNothing) {
        st("1000", "400", "\"PRIMA, BIVIO\"")},
       {"station off its grid", "pendenza, 0, 0", st("1020", "400"), "pendenza, 0, 0", st("1000", "400")},
       {"station length off its grid", "pendenza, 0, 0", st("1000", "450"), "pendenza, 0, 0", st("1000", "500")},
+      {"a value below its field", "pendenza, 0, 0", "sabbia, -70000", "pendenza, 0, 0", "sabbia, -32768"},
+      {"a value above its field", "pendenza, 0, 0", "stazione, 1000, 300, 400,0,0,0,0,0,0,5,1,1,60,6,31,0, A",
+       "pendenza, 0, 0", "stazione, 1000, 255, 400,0,0,0,0,0,0,5,1,1,60,6,31,0, A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -142,6 +142,24 @@ std::optional<Fix> fix_for(const Diagnostic& d, std::string_view file_text) {
     }
     return std::nullopt;
   }
+  // A value beyond its field: the nearest one that fits, from the range the
+  // message gives ("too large for its field (0 to 255)", "too small ...").
+  constexpr std::string_view too_large = " for its field (";
+  if (d.fault_number && *d.fault_number == 25 && d.where.column > 0 && !d.source_text.empty()) {
+    const std::size_t a = d.message.rfind(too_large);
+    const std::optional<long long> v = whole_number(d.source_text);
+    const auto col = static_cast<std::size_t>(d.where.column - 1);
+    if (a == std::string::npos || !v || line.substr(col, d.source_text.size()) != d.source_text) return std::nullopt;
+    char* end = nullptr;
+    const char* range = d.message.c_str() + a + too_large.size();
+    const long long lo = std::strtoll(range, &end, 10);
+    if (std::string_view(end).substr(0, 4) != " to ") return std::nullopt;
+    const long long hi = std::strtoll(end + 4, &end, 10);
+    if (*end != ')' || lo > hi) return std::nullopt;
+    const std::string text = std::to_string(std::clamp(*v, lo, hi));
+    return Fix{"Write " + text + ", the nearest value that fits", d.where.file,
+               LineEdit{n, static_cast<int>(col), static_cast<int>(d.source_text.size()), text}};
+  }
   // A station off its grid: its position to the nearest 50 m, its length
   // to the nearest 100 m.
   if (d.fault_number && (*d.fault_number == 8 || *d.fault_number == 9)) {
