@@ -10,6 +10,7 @@
 #include "crew/first_scenario.h"
 #include "model/binary_files.h"
 #include "model/file_names.h"
+#include "model/formats.h"
 #include "platform/file_system.h"
 #include "roundtrip/decompile.h"
 #include "run/run.h"
@@ -207,6 +208,29 @@ TEST(Decompile, AuthorsScenariosKeepTheirZoneNamesAndSectionOrder) {
       }
     }
   }
+}
+
+// Every row the decompile writes is a row of the table of the formats, with
+// that row's values: the writer and the readers agree on each keyword.
+TEST(Decompile, EveryWrittenRowHasItsKeywordsValuesFromTheFormatsTable) {
+  const auto e = expect_round_trip(embedded_sources(), true, "embedded");
+  size_t rows = 0;
+  for (const std::string& text : {e.linea, e.servizio}) {
+    for (size_t from = 0; from < text.size();) {
+      const size_t end = text.find("\r\n", from);
+      const std::string line = text.substr(from, end - from);
+      from = end + 2;
+      if (line.empty() || line[0] == '[') continue;
+      size_t fields = 1;
+      for (char c : line) fields += c == ',';
+      const std::string keyword = line.substr(0, line.find(','));
+      const auto found = formats::find(keyword);
+      ASSERT_EQ(found.size(), 1u) << line;
+      EXPECT_EQ(fields - 1, found[0]->values.size()) << line;
+      ++rows;
+    }
+  }
+  EXPECT_GT(rows, 200u);
 }
 
 TEST(Decompile, WithoutTrackPlanSaysCurvesAreLostAndRoundTripsTheOtherFiles) {
