@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "documents/layout.h"
+#include "model/formats.h"
 #include "tool_support.h"
 
 namespace scenario::crew {
@@ -65,7 +66,8 @@ double estimated_time(const service& sv, int32_t from, int32_t to, const running
 }
 
 // Line (from 1) of the station row of `name` in the service description:
-// a line whose first field holds "stazione" and whose last field is the name.
+// a line whose first field is a station row's keyword and whose last field is
+// the name.
 int station_line(const std::string& text, const std::string& name) {
   int line = 1;
   size_t start = 0;
@@ -73,10 +75,9 @@ int station_line(const std::string& text, const std::string& name) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
     const std::string l = text.substr(start, end - start);
-    std::string keyword = l.substr(0, l.find(','));
-    for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string keyword = l.substr(0, l.find(','));
     const size_t comma = l.rfind(',');
-    if (keyword.find("stazione") != std::string::npos && comma != std::string::npos) {
+    if (formats::matches(keyword, formats::entry(formats::Keyword::stazione)) && comma != std::string::npos) {
       std::string last = l.substr(comma + 1);
       last.erase(0, last.find_first_not_of(" \t"));
       last.erase(last.find_last_not_of(" \t") + 1);

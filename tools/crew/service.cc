@@ -8,11 +8,6 @@ namespace scenario::crew {
 
 namespace {
 
-constexpr uint8_t kStopPointCode = 10;
-constexpr uint8_t kSlowdownEndCode = 2;
-constexpr uint8_t kSlowdownStartCode = 3;
-constexpr uint8_t kTextBoardCode = 14;
-
 std::string upper(std::string t) {
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return t;
@@ -49,8 +44,8 @@ service::service(const stato_compilazione& s) : km_(s.tabella_sim) {
   for (int32_t c = 0; c < n; ++c) {
     const cella& x = cells[static_cast<size_t>(c)];
     if (x.dato1 < 0 || x.dato1 >= righe_tabella_sim) continue;
-    if (x.tipo == kTextBoardCode) texts[static_cast<size_t>(x.dato1)] = true;
-    if (x.tipo == kStopPointCode && stop_point_cell[static_cast<size_t>(x.dato1)] < 0) {
+    if (x.tipo == oggetto::cartello_indicatore) texts[static_cast<size_t>(x.dato1)] = true;
+    if (x.tipo == oggetto::arresto_stazione && stop_point_cell[static_cast<size_t>(x.dato1)] < 0) {
       stop_point_cell[static_cast<size_t>(x.dato1)] = c;
     }
   }
@@ -93,14 +88,14 @@ service::service(const stato_compilazione& s) : km_(s.tabella_sim) {
   slowdown_speeds_.assign(cell_speeds_.size(), 0);
   for (int32_t c = 0; c < n; ++c) {
     const cella& x = cells[static_cast<size_t>(c)];
-    if (x.tipo != kSlowdownStartCode) continue;
+    if (x.tipo != oggetto::inizio_rallentamento) continue;
     // A start written over its own end (a very short slow-down) has no end
     // mark: the search stops at the next start.
     int32_t e = c;
     for (int32_t k = c + 1; k < n; ++k) {
       const uint8_t t = cells[static_cast<size_t>(k)].tipo;
-      if (t == kSlowdownStartCode) break;
-      if (t == kSlowdownEndCode) {
+      if (t == oggetto::inizio_rallentamento) break;
+      if (t == oggetto::fine_rallentamento) {
         e = k;
         break;
       }
@@ -117,7 +112,7 @@ service::service(const stato_compilazione& s) : km_(s.tabella_sim) {
     const int32_t end = s.montagna_fine[static_cast<size_t>(k)];
     for (int32_t c = std::max(0, start / 50 - 4); c <= std::min(n - 1, start / 50 + 1); ++c) {
       const cella& x = cells[static_cast<size_t>(c)];
-      if (x.tipo != kTextBoardCode || x.dato1 < 0 || x.dato1 >= righe_tabella_sim) continue;
+      if (x.tipo != oggetto::cartello_indicatore || x.dato1 < 0 || x.dato1 >= righe_tabella_sim) continue;
       const int32_t metre = (c - 1) * 50;
       if (metre < start - 200 || metre > start) continue;
       const auto lines = board_lines(s.tabella_sim[static_cast<size_t>(x.dato1)].testo);
