@@ -181,7 +181,8 @@ def main():
     ap.add_argument("--mutant-timeout", type=int, default=900,
                     help="seconds for the build and tests of one mutant")
     ap.add_argument("--cmake-arg", action="append", default=[],
-                    help="extra argument for configuring the build (repeatable)")
+                    help="extra argument for configuring the build (repeatable; "
+                         "-DSCENARIO_WERROR=OFF builds mutants that only warn)")
     ap.add_argument("--list", action="store_true",
                     help="print the chosen mutants and stop (nothing is built)")
     args = ap.parse_args()
@@ -205,7 +206,10 @@ def main():
     sample, total = choose(tree, args.paths, args.operators, args.seed, args.max_mutants)
     print(f"{len(sample)} of {total} possible mutants; copy of {head[:12]} in {tree}", flush=True)
 
-    configure = ["cmake", "-S", str(tree), "-B", str(build),
+    # The same flags as the usual developer build, so that ccache already
+    # holds every object of the unchanged copy. With -Werror a mutant the
+    # compiler warns about ends as not-built: it could not be committed.
+    configure = ["cmake", "-S", str(tree), "-B", str(build), "-DSCENARIO_WERROR=ON",
                  "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"] + args.cmake_arg
     build_cmd = ["cmake", "--build", str(build), "-j", str(args.jobs)]
     test_cmd = ["ctest", "--test-dir", str(build), "-j", str(args.jobs),
