@@ -89,8 +89,8 @@ constexpr const char* kCompileHelp =
 
 std::string json(const CompileOutcome& outcome, const stato_compilazione& s) {
   std::ostringstream o;
-  o << "{\"numero_errore\": " << s.numero_errore
-    << ", \"posizione_errore\": " << s.posizione_errore << ", \"guard_error\": ";
+  o << "{\"numero_errore\": " << numero_errore(s)
+    << ", \"posizione_errore\": " << posizione_errore(s) << ", \"guard_error\": ";
   if (outcome.guard_error) {
     o << *outcome.guard_error;
   } else {

@@ -24,7 +24,7 @@ bool in_32_bit(int64_t v) {
 class lettore_treno : lettore_righe {
  public:
   lettore_treno(lettura& l, std::string testo)
-      : lettore_righe(l, std::move(testo), l.file_treno, chiudi_treno) {}
+      : lettore_righe(l, std::move(testo), l.file_treno, chiudi_treno), errore_della_linea_(numero_errore(l.s)) {}
 
   void esegui();
 
@@ -64,6 +64,10 @@ class lettore_treno : lettore_righe {
     return true;
   }
 
+  // The fault number the line description left (its error 15), read once:
+  // any fault of this file ends its reading, so it is the compile's number
+  // at every row this check is made.
+  const int32_t errore_della_linea_;
   int32_t j_ = riga_prima_stazione;  // row of the next station
   int32_t indice_velocita_ = 0;
   int32_t velocita_corrente_ = 0;
@@ -222,11 +226,11 @@ lettore_treno::passo lettore_treno::dopo_registratore(const esito_registro& e, i
   if (const passo p = lettore_righe::dopo_registratore(e, posizione, che_cosa); p != passo::avanti) return p;
   // A number left by the line reader (its error 15) ends the reading here
   // too, as the compile reads; a check reads on.
-  if (!verifica_ && s_.numero_errore > 0) {
-    return esito(rifiuta(s_.numero_errore, posizione,
+  if (!verifica_ && errore_della_linea_ > 0) {
+    return esito(rifiuta(errore_della_linea_, posizione,
                          "the reading of the service description stops at this row: the line "
                          "description's error " +
-                             std::to_string(s_.numero_errore) + " is still recorded"));
+                             std::to_string(errore_della_linea_) + " is still recorded"));
   }
   return passo::avanti;
 }

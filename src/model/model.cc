@@ -270,12 +270,20 @@ static_assert(formats::object_kind(oggetto::cartello_velocita)->name == "cartell
 static_assert(formats::object_kind(oggetto::cartello_senza_velocita)->name == "cartello_senza_velocita");
 static_assert(formats::object_kind(oggetto::cartello_indicatore)->name == "cartello_indicatore");
 
-void aggiungi_diagnostica(stato_compilazione& s, Diagnostic d) {
-  if (d.fault_number) {
-    s.numero_errore = *d.fault_number;
-    if (d.position) s.posizione_errore = *d.position;
+void aggiungi_diagnostica(stato_compilazione& s, Diagnostic d) { s.diagnostiche.push_back(std::move(d)); }
+
+int32_t numero_errore(const Diagnostics& diagnostiche) {
+  for (auto d = diagnostiche.rbegin(); d != diagnostiche.rend(); ++d) {
+    if (d->fault_number) return *d->fault_number;
   }
-  s.diagnostiche.push_back(std::move(d));
+  return 0;
+}
+
+int32_t posizione_errore(const Diagnostics& diagnostiche) {
+  for (auto d = diagnostiche.rbegin(); d != diagnostiche.rend(); ++d) {
+    if (d->fault_number && d->position) return *d->position;
+  }
+  return 0;
 }
 
 Diagnostic diagnostica_errore(int32_t numero, std::optional<int32_t> posizione, SourceLocation dove,

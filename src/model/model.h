@@ -409,11 +409,10 @@ struct stato_compilazione {
   std::array<int32_t, massimo_montagne + 1> montagna_inizio{};
   std::array<int32_t, massimo_montagne + 1> montagna_fine{};
   int32_t numero_montagne = 0;
-  int32_t numero_errore = 0;
-  int32_t posizione_errore = 0;
   // Every error, warning and note of the compile, in the order met. The
-  // errors that carry a fault number are the only source of numero_errore
-  // and posizione_errore (see aggiungi_diagnostica).
+  // compile's fault number and its position are read from the errors that
+  // carry a fault number (numero_errore, posizione_errore below); nothing
+  // else holds them.
   Diagnostics diagnostiche;
   // Where each cell's point object was written: the row that placed it, or
   // for a derived board the row that caused it. Sized with percorso; 16
@@ -438,11 +437,21 @@ struct stato_compilazione {
   int32_t ultima_cella() const { return static_cast<int32_t>(percorso.size()) - 1; }
 };
 
-// Adds a diagnostic. One that carries a fault number sets numero_errore to
-// it, and posizione_errore to its position when it has one: a later fault
-// replaces the number, and the position stays from the last fault that set
-// one.
+// Adds a diagnostic; one that carries a fault number becomes the compile's
+// fault (numero_errore), and its position, when it has one, the fault's
+// position (posizione_errore).
 void aggiungi_diagnostica(stato_compilazione& s, Diagnostic d);
+
+// The compile's fault number: that of the last diagnostic that carries one
+// (a later fault replaces an earlier one), 0 when none does.
+int32_t numero_errore(const Diagnostics& diagnostiche);
+inline int32_t numero_errore(const stato_compilazione& s) { return numero_errore(s.diagnostiche); }
+
+// The position that goes with the fault: that of the last diagnostic with a
+// fault number and a position. A fault without a position leaves the one an
+// earlier fault gave; 0 when no fault gave one.
+int32_t posizione_errore(const Diagnostics& diagnostiche);
+inline int32_t posizione_errore(const stato_compilazione& s) { return posizione_errore(s.diagnostiche); }
 
 // A fault of the compile as a diagnostic: code "E" and the number, the
 // table's text when `messaggio` is empty.
@@ -451,7 +460,7 @@ Diagnostic diagnostica_errore(int32_t numero, std::optional<int32_t> posizione,
 
 // True when the compile recorded an error.
 inline bool ha_errori(const stato_compilazione& s) {
-  return s.numero_errore != 0 || has_errors(s.diagnostiche);
+  return numero_errore(s) != 0 || has_errors(s.diagnostiche);
 }
 
 // Lengths derived from the route length: L = lunghezza + 7000 and

@@ -48,7 +48,6 @@ CompileOutcome memorizza_percorso(stato_compilazione& s, bool genera_linea, File
                                   const CompileOptions& options) {
   CompileOutcome outcome;
   s.genera_linea = genera_linea;
-  s.numero_errore = 0;
   azzera_tabella(s);
   // A compile that writes sends a large track plan to its temporary while it
   // is computed; the temporary goes whenever the plan is not published.
@@ -234,8 +233,8 @@ void report(std::ostream& err, const CompileOutcome& e, const stato_compilazione
     if (d.severity == Severity::kError) err << format_diagnostic(d) << '\n';
   }
   // A number recorded without a diagnostic still reaches the user.
-  if (s.numero_errore != 0 && !has_errors(s.diagnostiche)) {
-    err << format_diagnostic(diagnostica_errore(s.numero_errore, std::nullopt, {})) << '\n';
+  if (numero_errore(s) != 0 && !has_errors(s.diagnostiche)) {
+    err << format_diagnostic(diagnostica_errore(numero_errore(s), std::nullopt, {})) << '\n';
   }
   for (const Diagnostic& d : s.diagnostiche) {
     if (d.severity != Severity::kError) err << format_diagnostic(d) << '\n';

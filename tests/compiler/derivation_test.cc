@@ -72,7 +72,6 @@ TEST_P(Derivation, PlacesExactlyTheseBoards) {
     s.percorso[c].dato2 = 7;
     s.percorso[c].velocita = 12;
   }
-  s.posizione_errore = 777;
   std::vector<cella> attese = s.percorso;
   for (const oggetto& o : k.cambiate) poni(attese, o);
 
@@ -89,8 +88,8 @@ TEST_P(Derivation, PlacesExactlyTheseBoards) {
     EXPECT_EQ(d.where.file, "") << "no text row placed the objects here";
     EXPECT_EQ(d.where.line, 0);
   }
-  EXPECT_EQ(s.numero_errore, k.guasti.empty() ? 0 : k.guasti.back().numero);
-  EXPECT_EQ(s.posizione_errore, k.guasti.empty() ? 777 : k.guasti.back().posizione);
+  EXPECT_EQ(numero_errore(s), k.guasti.empty() ? 0 : k.guasti.back().numero);
+  EXPECT_EQ(posizione_errore(s), k.guasti.empty() ? 0 : k.guasti.back().posizione);
 }
 
 std::string nome_caso(const ::testing::TestParamInfo<derivation_case>& info) {
@@ -274,7 +273,7 @@ TEST(DerivationWithoutRoute, AnUnsizedRouteIsLeftAlone) {
   stato_compilazione s;
   deriva_percorso(s);
   EXPECT_TRUE(s.percorso.empty());
-  EXPECT_EQ(s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(s), 0);
 }
 
 }  // namespace

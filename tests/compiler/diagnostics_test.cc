@@ -203,7 +203,7 @@ TEST(Diagnostics, WarningsChangeNoByteAndNoFaultNumber) {
     opzioni.source_folder = kFolder;
     opzioni.output_folder = "out";
     memorizza_percorso(s, con_matrice_linea, fs, opzioni);
-    EXPECT_EQ(s.numero_errore, 0);
+    EXPECT_EQ(numero_errore(s), 0);
     return std::make_pair(fs.files, s.diagnostiche.size());
   };
   const auto [pulito, nessuna] = compile_service(treno({"velocita, 0, 50"}));
@@ -278,7 +278,7 @@ TEST(Diagnostics, AFileOfBadRowsIsReportedInPart) {
 TEST(Diagnostics, EveryPlacedObjectAndTableRowKnowsItsRow) {
   const auto r = read_sources(linea(3000, {"cartello_indicatore, 2500, (A)"}),
                               treno({"rallentamento, 1450, 120, 50, 0, 0, 0", stazione("PRIMA"), "sabbia, 3"}), false);
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   stato_compilazione& s = r->s;
   ASSERT_EQ(s.origine_cella.size(), s.percorso.size());
   deriva_percorso(s);
@@ -313,7 +313,7 @@ TEST(Diagnostics, ChainageRowsKeepTheirOriginThroughTheSort) {
                                      "progressiva chilometrica tre, 1000, 0, 0", "progressiva chilometrica due, 2000, 0, 0",
                                      "[x]", "[fine]"}),
                               kTreno, false);
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   // Sorted by decreasing start: "due" (line 5), "tre" (line 4), "uno" (line 3).
   EXPECT_EQ(r->s.tabella_sim[riga_progressiva_tre].inizio, 2000);
   EXPECT_EQ(r->s.origine_riga[riga_progressiva_tre].line, 5);
@@ -324,7 +324,7 @@ TEST(Diagnostics, ChainageRowsKeepTheirOriginThroughTheSort) {
 TEST(Diagnostics, RepetitionRowStoresItsFirstValueBeforeAnUnreadableSecond) {
   const auto r = read_sources(righe({"[generale]", "lunghezza percorso, 3000", "ripetizione segnali 4, 500, 7x", "[x]"}),
                               kTreno, false);
-  EXPECT_EQ(r->s.numero_errore, 25);
+  EXPECT_EQ(numero_errore(r->s), 25);
   EXPECT_EQ(r->s.tabella_sim[riga_ripetizione].inizio, 500);
   EXPECT_EQ(r->s.tabella_sim[riga_ripetizione].fine, 0);
 }

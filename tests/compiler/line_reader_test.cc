@@ -23,7 +23,7 @@ TEST(LineReader, GradientCellsOfAnEightyEightKilometreRoute) {
   const auto r = read_sources(linea(88000, {"pendenza,   0,    0", "pendenza,  45200,   -8",
                                             "pendenza,  46500,   0"}),
                               treno());
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   ASSERT_EQ(r->s.ultima_cella(), 1900);
   const auto& p = r->s.percorso;
   for (int c = 0; c <= 903; ++c) ASSERT_EQ(p[c].pendenza, 100) << c;
@@ -46,7 +46,7 @@ TEST_P(GradientRows, FillTheCellsBeforeEachEntry) {
   for (const auto& v : GetParam().rows) testo += v + "\r\n";
   testo += "[fine]\r\n";
   const auto r = read_sources(testo, treno());
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const auto& prime = GetParam().prime_celle;
   for (size_t c = 0; c < prime.size(); ++c) EXPECT_EQ(r->s.percorso[c].pendenza, prime[c]) << c;
   for (int c = static_cast<int>(prime.size()); c <= kP - 3; ++c) {
@@ -83,11 +83,11 @@ TEST(LineReader, SizesTheRouteFromItsLength) {
 
 TEST(LineReader, AcceptsALengthOfOneMillionAndRefusesOneMore) {
   const auto r = read_sources(linea(1000000), treno());
-  EXPECT_EQ(r->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(r->s), 0);
   EXPECT_EQ(r->s.ultima_cella(), 20140);
 
   const auto oltre = read_sources(linea(1000001), treno());
-  EXPECT_EQ(oltre->s.numero_errore, 1);
+  EXPECT_EQ(numero_errore(oltre->s), 1);
   EXPECT_EQ(oltre->s.tabella_sim[riga_treno].fine, 1000001);
   EXPECT_FALSE(oltre->s.dimensionato());
   EXPECT_FALSE(oltre->line_present());
@@ -102,7 +102,7 @@ TEST(LineReader, GeneralSectionEntries) {
                                      "sfondo uno,    3", "sfondo due,    1", "sfondo tre,    2",
                                      "ripetizione segnali 4 codici,    0,    90000", "[fine]"}),
                               treno());
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const auto& t = r->s.tabella_sim;
   EXPECT_EQ(t[riga_treno].fine, 88000);
   // Sorted by decreasing start; the row flagged 1 gets 100 more.
@@ -123,7 +123,7 @@ TEST(LineReader, ExactCaseKeywordsIgnoreUpperCase) {
                                      "PROGRESSIVA CHILOMETRICA UNO,    50,    46000,    0",
                                      "SFONDO UNO, 4", "[fine]"}),
                               treno());
-  EXPECT_EQ(r->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(r->s), 0);
   EXPECT_EQ(r->s.tabella_sim[83].inizio, 0);
   EXPECT_EQ(r->s.tabella_sim[riga_linea].inizio, 0);
 }
@@ -140,7 +140,7 @@ class SignalRepetition : public ::testing::TestWithParam<repeat_case> {};
 TEST_P(SignalRepetition, StoresTheCodeCountOrRefuses) {
   const auto r = read_sources(righe({"[generale]", "lunghezza percorso, 3000", GetParam().voce, "[fine]"}),
                               treno());
-  EXPECT_EQ(r->s.numero_errore, GetParam().numero);
+  EXPECT_EQ(numero_errore(r->s), GetParam().numero);
   EXPECT_EQ(r->s.tabella_sim[riga_ripetizione].progressiva, GetParam().progressiva);
   EXPECT_EQ(r->line_present(), false);
   // After 3, 4 and 5 the service file is neither read nor deleted.
@@ -179,7 +179,7 @@ TEST(LineReader, GeneralSectionSkipsUpToTenDashFieldsInARow) {
   const auto r = read_sources(righe({"[generale]", "-[commento]", "-", "-", "-", "-", "-", "-", "-", "-",
                                      "-", "-", "lunghezza percorso, 3000", "[fine]"}),
                               treno());
-  EXPECT_EQ(r->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(r->s), 0);
   EXPECT_EQ(r->s.ultima_cella(), kP);
 }
 
@@ -197,11 +197,11 @@ TEST(LineReader, LastFieldIsNeverActedOn) {
   // A text board with a missing position would be error 25 if it were read.
   const auto r = read_sources(righe({"[generale]", "lunghezza percorso, 3000", "[x]", "cartello_indicatore"}),
                               treno());
-  EXPECT_EQ(r->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(r->s), 0);
   EXPECT_TRUE(faults_of(r->s).empty());
   // The general section may end with the file: the lists are empty.
   const auto g = read_sources(righe({"[generale]", "lunghezza percorso, 3000", "sfondo uno, 2"}), treno());
-  EXPECT_EQ(g->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(g->s), 0);
   EXPECT_EQ(g->s.tabella_sim[riga_linea].inizio, 2);
   EXPECT_EQ(g->s.percorso[0].pendenza, 100);
 }
@@ -224,7 +224,7 @@ TEST(LineReader, TrackPlanOfAStraightRoute) {
 
 TEST(LineReader, CurvePointsKeepTheUnrescaledStep) {
   const auto r = read_sources(linea(kLunghezza, {"curvad4,  100,  50"}), treno());
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const matrice_punti& m = r->s.matrice_linea;
   EXPECT_EQ(std::make_pair(m.x(100), m.y(100)), std::make_pair(0.0, 100.0));
   // Step (0, 1): x = 0 + (0 + 0.001 * 1), y = 100 + (1 - 0.001 * 0).
@@ -248,7 +248,7 @@ TEST(LineReader, CurvePointsKeepTheUnrescaledStep) {
 TEST(LineReader, CurveStartingBehindThePlanIndexHasNoStraight) {
   const auto r = read_sources(linea(kLunghezza, {"curvad4, 100, 50", "curvas4, 140, 20", "curvad4, 100, 10"}),
                               treno());
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const matrice_punti& m = r->s.matrice_linea;
   // Point 151 is the first of the second curve, computed with k = -0.001.
   const double dx = m.x(150) - m.x(149);
@@ -273,7 +273,7 @@ TEST_P(WholeTrackPlan, MatchesThePointByPointRecurrence) {
     testo += chiave + ", " + std::to_string(inizio) + ", " + std::to_string(lunghezza) + "\r\n";
   }
   const auto r = read_sources(testo + "[fine]\r\n", treno());
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
 
   std::vector<double> x(kL + 1), y(kL + 1);
   y[1] = 1;
@@ -324,7 +324,7 @@ class CurveClass : public ::testing::TestWithParam<curve_case> {};
 
 TEST_P(CurveClass, KeywordGivesClassAndHand) {
   const auto r = read_sources(linea(kLunghezza, {std::string(GetParam().chiave) + ", 100, 10"}), treno());
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   // After the straight the step is (0, 1), so x(101) is the curvature itself.
   EXPECT_EQ(r->s.matrice_linea.x(101), GetParam().curvatura);
 }
@@ -342,15 +342,15 @@ TEST(LineReader, CurvesAreNotEntriesWithoutTheTrackPlan) {
   // Without a plan a curve keyword and its values are fields matching nothing,
   // so a curve without a class digit is no fault.
   const auto r = read_sources(linea(kLunghezza, {"curva, 100, 50", "curvad4, 99999999, 1"}), treno(), true, senza_matrice_linea);
-  EXPECT_EQ(r->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(r->s), 0);
   EXPECT_TRUE(faults_of(r->s).empty());
 }
 
 TEST(LineReader, CurveBeyondTheRouteIsError15AndTheFileIsStillFinished) {
   const auto r = read_sources(linea(kLunghezza, {"pendenza, 0, 3", "curvad4, 9901, 10", "pendenza, 100, 7"}),
                               treno({"velocita, 0, 50"}));
-  EXPECT_EQ(r->s.numero_errore, 15);
-  EXPECT_EQ(r->s.posizione_errore, 9901);
+  EXPECT_EQ(numero_errore(r->s), 15);
+  EXPECT_EQ(posizione_errore(r->s), 9901);
   // The lists end there (the later gradient is not read); the end processing runs.
   EXPECT_EQ(r->s.percorso[kP - 3].pendenza, 103);
   EXPECT_EQ(r->s.matrice_linea.tipo(kL - 2), tipo_elemento::doppio);
@@ -363,18 +363,18 @@ TEST(LineReader, CurveBeyondTheRouteIsError15AndTheFileIsStillFinished) {
 
 TEST(LineReader, RangeCheckAllowsUpTo50PMinus100) {
   const auto ok = read_sources(linea(kLunghezza, {"cartello_indicatore, 9900, (A)"}), treno());
-  EXPECT_EQ(ok->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(ok->s), 0);
   EXPECT_EQ(ok->s.percorso[199].tipo, 14);
   const auto oltre = read_sources(linea(kLunghezza, {"cartello_indicatore, 9901, (A)"}), treno());
-  EXPECT_EQ(oltre->s.numero_errore, 15);
-  EXPECT_EQ(oltre->s.posizione_errore, 9901);
+  EXPECT_EQ(numero_errore(oltre->s), 15);
+  EXPECT_EQ(posizione_errore(oltre->s), 9901);
 }
 
 TEST(LineReader, TextBoardsFillRowsFromEightyDown) {
   const auto r = read_sources(linea(kLunghezza, {"cartello_indicatore,  1550,   (GALLERIA)(ROVELLO )(m.1100  )",
                                                  "cartello_indicatore,  75,   \"(A, B)\" ignored, (C)"}),
                               treno());
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const auto& p = r->s.percorso;
   EXPECT_EQ(p[32].tipo, 14);
   EXPECT_EQ(p[32].dato1, 80);
@@ -391,14 +391,14 @@ TEST(LineReader, TextBoardReplacesATunnelMarkerButNotAnIndicatorBoard) {
   const auto r = read_sources(linea(kLunghezza, {"montagna,   1600,  2700,  11",
                                                  "cartello_indicatore, 1700, (X)"}),
                               treno());
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   EXPECT_EQ(r->s.percorso[35].tipo, 14);
 
   const auto occupata = read_sources(linea(kLunghezza, {"indicatori_vmax, 1700, 90, 95, 95, 2, , , , 0",
                                                         "cartello_indicatore, 1700, (X)"}),
                                      treno());
-  EXPECT_EQ(occupata->s.numero_errore, 6);
-  EXPECT_EQ(occupata->s.posizione_errore, 1700);
+  EXPECT_EQ(numero_errore(occupata->s), 6);
+  EXPECT_EQ(posizione_errore(occupata->s), 1700);
   EXPECT_EQ(occupata->s.percorso[35].tipo, 6);
   EXPECT_EQ(occupata->s.tabella_sim[80].testo, "");
 }
@@ -407,7 +407,7 @@ TEST(LineReader, HandsTunnelsAndIndicatorBoardsToTheRecorders) {
   const auto r = read_sources(linea(88000, {"montagna,   1600,  2700,  11",
                                             "indicatori_vmax,  85900,  90,  95,  95,  2,  ,  ,  ,  0"}),
                               treno());
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const auto& p = r->s.percorso;
   EXPECT_EQ(r->s.numero_montagne, 1);
   EXPECT_EQ(p[32].galleria, 1);

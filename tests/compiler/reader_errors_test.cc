@@ -114,8 +114,8 @@ TEST_P(ReaderErrors, NumberPositionRowAndFiles) {
   const auto& [c, delete_sources] = GetParam();
   const auto r = read_sources(c.linea, c.treno, delete_sources);
   EXPECT_FALSE(r->io_error.has_value());
-  EXPECT_EQ(r->s.numero_errore, c.numero);
-  EXPECT_EQ(r->s.posizione_errore, c.posizione.value_or(0));
+  EXPECT_EQ(numero_errore(r->s), c.numero);
+  EXPECT_EQ(posizione_errore(r->s), c.posizione.value_or(0));
   ASSERT_EQ(faults_of(r->s).size(), c.guasti);
   const auto guasti = faults_of(r->s);
   const auto& g = guasti.back();
@@ -149,7 +149,7 @@ TEST(ReaderErrors, LeftOverFifteenSkipsTheEndFills) {
   const auto r = read_sources(linea(3000, {"pendenza, 9901, 0"}),
                               treno({"velocita, 0, 50", "velocita, 200, 60", "segnale, 500, 2, 2, 3, 0, 0, 2, 2,1,0, 0",
                                      "sabbia, 9"}));
-  EXPECT_EQ(r->s.numero_errore, 15);
+  EXPECT_EQ(numero_errore(r->s), 15);
   EXPECT_EQ(r->s.percorso[3].velocita, 10);
   EXPECT_EQ(r->s.percorso[4].velocita, 0) << "no end-of-reading fill";
   EXPECT_EQ(r->s.tabella_sim[riga_ripetizione].i1, 0);
@@ -161,8 +161,8 @@ TEST(ReaderErrors, FifteenInTheServiceFileStillRunsTheEndSteps) {
                                      "[x]"}),
                               treno({"velocita, 0, 50", "aderenza, 9901, 3"}));
   // The chainage-row check replaces 15 with 2.
-  EXPECT_EQ(r->s.numero_errore, 2);
-  EXPECT_EQ(r->s.posizione_errore, 9901);
+  EXPECT_EQ(numero_errore(r->s), 2);
+  EXPECT_EQ(posizione_errore(r->s), 9901);
   ASSERT_EQ(faults_of(r->s).size(), 2u);
   EXPECT_EQ(faults_of(r->s)[0].number, 15);
   EXPECT_EQ(r->s.percorso[197].velocita, 10);

@@ -119,8 +119,8 @@ TEST_P(HostileRead, IsRefusedAndChangesNothingOutsideTheArrays) {
   const auto& c = GetParam();
   const auto r = read_sources(c.linea, c.treno);
   const auto k = read_sources(c.linea_controllo, c.treno_controllo);
-  EXPECT_EQ(r->s.numero_errore, c.numero);
-  EXPECT_EQ(k->s.numero_errore, c.numero) << "the control must end the same way";
+  EXPECT_EQ(numero_errore(r->s), c.numero);
+  EXPECT_EQ(numero_errore(k->s), c.numero) << "the control must end the same way";
   EXPECT_EQ(faults_of(r->s).size(), faults_of(k->s).size());
   EXPECT_EQ(r->line_present(), k->line_present());
   EXPECT_EQ(r->service_present(), k->service_present());
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileRead, ::testing::ValuesIn(casi()),
 
 TEST(HostileRead, CurveEndingAtPointLIsAccepted) {
   const auto r = read_sources(linea(3000, {"curvad4, 9800, 200"}), treno());
-  EXPECT_EQ(r->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(r->s), 0);
   EXPECT_EQ(r->s.matrice_linea.tipo(10000), tipo_elemento::doppio);
 }
 

@@ -22,13 +22,11 @@ using testing::describe_cell;
 using testing::cell_differences;
 
 // A sized route whose allocation ends exactly at cell P, so that a write
-// past it lands in the sanitizer's red zone. posizione_errore holds a mark
-// that a recorder must never touch.
+// past it lands in the sanitizer's red zone.
 stato_compilazione percorso_pronto() {
   stato_compilazione s;
   dimensiona(s, kLunghezza);
   s.percorso.shrink_to_fit();
-  s.posizione_errore = 777;
   return s;
 }
 
@@ -36,9 +34,9 @@ stato_compilazione percorso_pronto() {
 // refusal is reported by the reader, from the returned result.
 void controlla_effetti_collaterali(const stato_compilazione& s, int32_t) {
   EXPECT_EQ(s.ultima_cella(), kUltima);
-  EXPECT_EQ(s.posizione_errore, 777) << "recorders leave the position to the reader";
+  EXPECT_EQ(posizione_errore(s), 0) << "recorders leave the position to the reader";
   EXPECT_TRUE(s.diagnostiche.empty()) << "recorders leave the diagnostics to the reader";
-  EXPECT_EQ(s.numero_errore, 0) << "recorders leave the fault number to the reader";
+  EXPECT_EQ(numero_errore(s), 0) << "recorders leave the fault number to the reader";
 }
 
 struct occupied_cell {

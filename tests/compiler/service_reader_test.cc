@@ -22,7 +22,7 @@ const std::string kLinea = linea(3000);
 
 TEST(ServiceReader, SpeedRowsFillTheCellsBeforeThem) {
   const auto r = read_sources(kLinea, treno({"velocita,   0,    30", "velocita,     800,   110"}));
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const auto& p = r->s.percorso;
   for (int c = 0; c <= 15; ++c) ASSERT_EQ(p[c].velocita, 6) << c;
   for (int c = 16; c <= kP - 3; ++c) ASSERT_EQ(p[c].velocita, 22) << c;
@@ -32,7 +32,7 @@ TEST(ServiceReader, SpeedRowsFillTheCellsBeforeThem) {
 TEST(ServiceReader, ProfileRowBehindTheFillIndexStillFillsOneCell) {
   const auto r = read_sources(kLinea, treno({"velocita, 0, 30", "velocita, 800, 50", "velocita, 500, 70",
                                              "aderenza, 0, 100", "aderenza, 500, 300", "aderenza, 100, 20"}));
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const auto& p = r->s.percorso;
   EXPECT_EQ(p[15].velocita, 6);
   EXPECT_EQ(p[16].velocita, 10);
@@ -48,7 +48,7 @@ TEST(ServiceReader, ProfileRowBehindTheFillIndexStillFillsOneCell) {
 TEST(ServiceReader, TrainRowsAndClock) {
   const auto r = read_sources(kLinea, treno({"numero vetture,    7", "percentuale massa frenata,    125",
                                              "sabbia,    3", "orologio,    6               30            30 "}));
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const auto& t = r->s.tabella_sim;
   EXPECT_EQ(t[riga_treno].progressiva, 7);
   EXPECT_EQ(t[riga_treno].inizio, 125);
@@ -59,14 +59,14 @@ TEST(ServiceReader, TrainRowsAndClock) {
 TEST(ServiceReader, KeywordNeedsAllItsWords) {
   // "percentuale massa" reads no value: "125" is then a keyword field.
   const auto r = read_sources(kLinea, treno({"percentuale massa, 125", "Numero VETTURE, 4"}));
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   EXPECT_EQ(r->s.tabella_sim[riga_treno].inizio, 0);
   EXPECT_EQ(r->s.tabella_sim[riga_treno].progressiva, 4);
 }
 
 TEST(ServiceReader, WithoutGeneralNothingIsInterpretedButTheFillsRun) {
   const auto r = read_sources(kLinea, "velocita, 0, 50\r\nvelocita, 100, 60\r\n[fine]\r\n");
-  EXPECT_EQ(r->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(r->s), 0);
   EXPECT_EQ(r->s.percorso[0].velocita, 0);
   EXPECT_EQ(r->s.percorso[kP - 3].velocita, 0);
   EXPECT_FALSE(r->service_present());
@@ -74,14 +74,14 @@ TEST(ServiceReader, WithoutGeneralNothingIsInterpretedButTheFillsRun) {
 
 TEST(ServiceReader, LastFieldIsNotInterpreted) {
   const auto r = read_sources(kLinea, "[generale]\r\nsabbia, 2\r\nsabbia");
-  EXPECT_EQ(r->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(r->s), 0);
   EXPECT_EQ(r->s.tabella_sim[riga_ripetizione].i1, 2);
 }
 
 TEST(ServiceReader, StationRowFieldsInTheirOrder) {
   const auto r = read_sources(kLinea, treno({"stazione, 200, 4, 800, 11, 12, 1, 14, 15, 16, 17, 18, 19, 20, 7, 4, 5, VALDRESSA",
                                              "stazione, 1500, 4, 600, 21, 22, 1, 24, 25, 26, 27, 28, 29, 30, 8, 0, 0, \"BORGO, EST\""}));
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const record_sim& a = r->s.tabella_sim[1];
   EXPECT_EQ(a.tipo, 4);
   EXPECT_EQ(a.progressiva, 200);
@@ -107,7 +107,7 @@ TEST(ServiceReader, StationRowFieldsInTheirOrder) {
 
 TEST(ServiceReader, StationAtTwoHundredMetres) {
   const auto r = read_sources(kLinea, treno({"stazione,   200, 4,  800,  0, 0, 0,  0,0,0,  5,1,1,   60,   7, 4, 0, VALDRESSA"}));
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const record_sim& a = r->s.tabella_sim[1];
   EXPECT_EQ(a.inizio, -200);
   EXPECT_EQ(a.fine, 600);
@@ -125,7 +125,7 @@ TEST(ServiceReader, StopPointSetsOnlyTipoAndDato1) {
   // A signal in the stop cell is overwritten; its other fields stay.
   const auto r = read_sources(kLinea, treno({"segnale, 500, 2, 2, 3, 0, 0, 2, 2,1,0, 210",
                                              "stazione, 200, 4, 800, 0, 0, 0, 0,0,0, 0,0,0, 0, 0,0,0, A"}));
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const cella& c = r->s.percorso[11];
   EXPECT_EQ(c.tipo, 10);
   EXPECT_EQ(c.dato1, 1);
@@ -152,7 +152,7 @@ TEST_P(StopArea, DependsOnTheStationType) {
   const std::string riga = "stazione, 2000, " + std::to_string(c.tipo) + ", " +
                            std::to_string(c.lunghezza) + ", 0, 0, 1, 0,0,0, 0,0,0, 0, 0,0,0, X";
   const auto r = read_sources(kLinea, treno({"stazione, 200, 30, 200, 0, 0, 0, 0,0,0, 0,0,0, 0, 0,0,0, A", riga}));
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const record_sim& s = r->s.tabella_sim[2];
   EXPECT_EQ(s.inizio, c.inizio);
   EXPECT_EQ(s.fine, c.fine);
@@ -190,16 +190,16 @@ TEST(ServiceReader, StationSpacingOf350Passes) {
   const std::string prima = "stazione, 200, 30, 200, 0, 0, 0, 0,0,0, 0,0,0, 0, 0,0,0, A";
   // Row 1 ends at 300; this one starts at 650.
   const auto ok = read_sources(kLinea, treno({prima, "stazione, 750, 30, 200, 0, 0, 0, 0,0,0, 0,0,0, 0, 0,0,0, B"}));
-  EXPECT_EQ(ok->s.numero_errore, 0);
+  EXPECT_EQ(numero_errore(ok->s), 0);
   const auto vicina = read_sources(kLinea, treno({prima, "stazione, 700, 30, 200, 0, 0, 0, 0,0,0, 0,0,0, 0, 0,0,0, B"}));
-  EXPECT_EQ(vicina->s.numero_errore, 22);
-  EXPECT_EQ(vicina->s.posizione_errore, 700);
+  EXPECT_EQ(numero_errore(vicina->s), 22);
+  EXPECT_EQ(posizione_errore(vicina->s), 700);
 }
 
 TEST(ServiceReader, AbbattimentoRowsPlaceBoards) {
   const auto r = read_sources(kLinea, treno({"abbattimento, 1000, 60", "abbattimento, 1125, 0",
                                              "abbattimento, 1300, 70000"}));
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const auto& p = r->s.percorso;
   EXPECT_EQ(valori(p[20].tipo, p[20].dato1), (std::vector<int>{12, 60}));
   // 1125 / 50 = 22.5 rounds to 22, without the +1 of the recorders.
@@ -211,7 +211,7 @@ TEST(ServiceReader, AbbattimentoRowsPlaceBoards) {
 TEST(ServiceReader, HandsSignalsAndSlowDownsToTheRecorders) {
   const auto r = read_sources(linea(88000), treno({"segnale,   42500,   2, 2, 3,  0, 0,    2,  2,1,0, 210",
                                                    "rallentamento,   49900,    40,  300, 0,  1,  40"}));
-  ASSERT_EQ(r->s.numero_errore, 0);
+  ASSERT_EQ(numero_errore(r->s), 0);
   const auto& p = r->s.percorso;
   EXPECT_EQ(p[851].tipo, 1);
   EXPECT_EQ(valori(p[851].dato1, p[851].dato2, p[851].dato3, p[851].dato4),
@@ -236,7 +236,7 @@ class FieldSizes : public ::testing::TestWithParam<measure_case> {};
 
 TEST_P(FieldSizes, ValuesMustFitTheirFields) {
   const auto r = read_sources(kLinea, treno({GetParam().riga, "velocita, 100, 0"}));
-  EXPECT_EQ(r->s.numero_errore, GetParam().accettata ? 0 : 25);
+  EXPECT_EQ(numero_errore(r->s), GetParam().accettata ? 0 : 25);
   if (!GetParam().accettata) {
     ASSERT_EQ(faults_of(r->s).size(), 1u);
     EXPECT_EQ(faults_of(r->s)[0].file, kServiceFile);
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ServiceReader, SpeedThatDoesNotFitFailsInTheEndFill) {
   const auto r = read_sources(kLinea, treno({"velocita, 0, 30", "velocita, 100, 2000", "sabbia, 4"}));
-  EXPECT_EQ(r->s.numero_errore, 25);
+  EXPECT_EQ(numero_errore(r->s), 25);
   ASSERT_EQ(faults_of(r->s).size(), 1u);
   // Charged to the row that set the speed.
   EXPECT_EQ(faults_of(r->s)[0].line, 3);

@@ -67,7 +67,7 @@ TEST_P(GeneratedScenario, CompilesCleanPlacesEveryObjectAndRepeatsItsBytes) {
   ASSERT_FALSE(a.esito.io_error) << a.esito.io_error->path;
   ASSERT_FALSE(a.esito.guard_error);
   ASSERT_FALSE(a.esito.nothing_to_write);
-  EXPECT_EQ(a.s.numero_errore, 0) << fault_log(a.s) << "line description:\n"
+  EXPECT_EQ(numero_errore(a.s), 0) << fault_log(a.s) << "line description:\n"
                                   << g.linea << "\nservice description:\n"
                                   << g.treno;
   EXPECT_EQ(unexpected_warnings(a.s), 0u) << fault_log(a.s);

@@ -118,7 +118,7 @@ Measurement compile_on_disk(const std::string& linea, const std::string& treno) 
     opzioni.source_folder = dir.path();
     opzioni.output_folder = dir.path();
     const auto esito = memorizza_percorso(s, con_matrice_linea, disk, opzioni);
-    m.numero_errore = s.numero_errore;
+    m.numero_errore = numero_errore(s);
     for (const auto& g : faults_of(s)) m.guasti.push_back(g.number);
     m.written = !esito.written.empty();
     if (esito.io_error) m.violation = "file-system failure: " + esito.io_error->path;

@@ -131,8 +131,8 @@ TEST(Compile, TheOneShotCompileWritesAFaultyModelAndReportsErrorsThenWarnings) {
   EXPECT_EQ(esito.written.size(), 3u);
   EXPECT_FALSE(esito.held_back);
   EXPECT_EQ(exit_status(esito, s), 2);
-  EXPECT_EQ(s.numero_errore, 12);
-  EXPECT_EQ(s.posizione_errore, 1500);
+  EXPECT_EQ(numero_errore(s), 12);
+  EXPECT_EQ(posizione_errore(s), 1500);
   std::ostringstream err;
   report(err, esito, s);
   EXPECT_EQ(err.str(),
@@ -185,7 +185,7 @@ TEST(Compile, WarningsAloneWriteUnlessCountedAsErrors) {
     EXPECT_EQ(!esito.written.empty(), k.scritto);
     EXPECT_EQ(exit_status(esito, s), k.stato);
     EXPECT_EQ(s.diagnostiche.size(), k.diagnostiche);
-    EXPECT_EQ(s.numero_errore, 0) << "a warning never sets a fault number";
+    EXPECT_EQ(numero_errore(s), 0) << "a warning never sets a fault number";
   }
 }
 

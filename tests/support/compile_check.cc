@@ -291,8 +291,8 @@ std::string check_run(const CompileInput& in, const CompileRun& c) {
       return "unknown fault number " + std::to_string(g.number);
     }
   }
-  if (!faults_of(s).empty() && s.numero_errore != faults_of(s).back().number) {
-    return "numero_errore " + std::to_string(s.numero_errore) + " is not the last fault logged (" +
+  if (!faults_of(s).empty() && numero_errore(s) != faults_of(s).back().number) {
+    return "numero_errore " + std::to_string(numero_errore(s)) + " is not the last fault logged (" +
            std::to_string(faults_of(s).back().number) + ")";
   }
 
@@ -431,7 +431,7 @@ CheckResult compile_and_check(const CompileInput& in, bool ripeti, bool con_chec
   r.violation = check_run(in, prima);
   if (r.violation.empty() && con_check) r.violation = check_against_check(in, prima);
   r.exit_status = exit_status(prima.outcome, prima.stato);
-  r.numero_errore = prima.stato.numero_errore;
+  r.numero_errore = numero_errore(prima.stato);
   r.guasti = faults_of(prima.stato).size();
   const auto scritte = output_files(prima.fs);
   if (r.violation.empty() && ripeti) {
@@ -444,7 +444,7 @@ CheckResult compile_and_check(const CompileInput& in, bool ripeti, bool con_chec
     if (output_files(seconda.fs) != scritte) {
       r.violation = "a second compile of the same input wrote other bytes";
     } else if (faults_of(seconda.stato).size() != r.guasti ||
-               seconda.stato.numero_errore != r.numero_errore) {
+               numero_errore(seconda.stato) != r.numero_errore) {
       r.violation = "a second compile of the same input logged other faults";
     }
   }

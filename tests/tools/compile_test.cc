@@ -165,7 +165,7 @@ TEST_F(CompileTool, AFaultKeepsTheOlderFilesUnlessWriteFaultyWritesTheFaultyOnes
     options.output_folder = "out";
     const CompileOutcome outcome = memorizza_percorso(s, con_matrice_linea, memory, options);
     ASSERT_EQ(outcome.written.size(), 3u);
-    EXPECT_EQ(s.numero_errore, 16);
+    EXPECT_EQ(numero_errore(s), 16);
     for (const auto& b : binaries) write_file(expected.file(b), memory.files[join_path("out", b)]);
   }
   const auto written = compile({"--write-faulty"});

@@ -128,7 +128,7 @@ Outcome compile_example(const std::vector<ExampleRow>& rows) {
   const CompileOutcome esito = memorizza_percorso(s, con_matrice_linea, fs, opzioni);
   size_t faults = 0;
   for (const Diagnostic& d : s.diagnostiche) faults += d.fault_number.has_value();
-  return {s.numero_errore, faults, esito.io_error.has_value()};
+  return {numero_errore(s), faults, esito.io_error.has_value()};
 }
 
 std::vector<ExampleRow> with_context(const Explanation& e, const ExampleRow& row) {

@@ -64,8 +64,8 @@ std::vector<std::string> compile_faults(const stato_compilazione& s) {
   for (const Diagnostic& d : s.diagnostiche) {
     if (d.severity == Severity::kError) out.push_back(format_diagnostic(d));
   }
-  if (out.empty() && s.numero_errore != 0) {
-    out.push_back(format_diagnostic(diagnostica_errore(s.numero_errore, std::nullopt, {})));
+  if (out.empty() && numero_errore(s) != 0) {
+    out.push_back(format_diagnostic(diagnostica_errore(numero_errore(s), std::nullopt, {})));
   }
   return out;
 }
