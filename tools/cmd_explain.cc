@@ -1,6 +1,6 @@
-// scenario-tool explain: what a fault number or a warning code means, a
-// wrong and a right example, and how to fix it; or what the values of a row
-// keyword are.
+// scenario-tool explain: what a code of the registry means, a wrong and a
+// right example where it has them, and how to fix it; or what the values of
+// a row keyword are.
 #include <iostream>
 
 #include "commands.h"
@@ -22,7 +22,8 @@ constexpr const char* kHelp =
     "Explains a code of the compile's messages: what it means, a wrong and a\n"
     "right example and how to fix it. CODE is an error (E16, or just 16) or a\n"
     "warning's name (unknown-keyword), or a code of the crew documents'\n"
-    "checks (card-time), explained without an example.\n"
+    "checks (card-time) or of another command (diff-input), explained\n"
+    "without an example.\n"
     "\n"
     "KEYWORD is a row keyword of the line or service description (segnale,\n"
     "stazione, pendenza, \"lunghezza percorso\"): each value of the row, with\n"
@@ -80,11 +81,7 @@ int cmd_explain(const args_t& args) {
     for (size_t i = 0; i < rows.size(); ++i) std::cout << (i ? "\n" : "") << formats::explanation(*rows[i]);
     return 0;
   }
-  if (const crew::CrewCode* c = crew::find_crew_code(code)) {
-    std::cout << crew_code_text(*c);
-    return 0;
-  }
-  const Explanation* e = find_explanation(code);
+  const CodeEntry* e = find_code_as_typed(code);
   if (!e) {
     std::cerr << "scenario-tool explain: no code '" << code
               << "'; scenario-tool explain --list shows every code\n";

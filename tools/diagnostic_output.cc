@@ -15,7 +15,7 @@ std::optional<std::string> read_warning_policy(const command_options& options, W
   for (const std::string& code : options.values_of("--allow")) {
     if (!is_warning_code(code) && !crew_warning(code)) {
       std::string codes;
-      for (std::string_view c : kWarningCodes) codes += (codes.empty() ? "" : ", ") + std::string(c);
+      for (std::string_view c : compile_warning_codes()) codes += (codes.empty() ? "" : ", ") + std::string(c);
       for (const crew::CrewCode& c : crew::crew_codes()) {
         if (c.severity == Severity::kWarning) codes += ", " + std::string(c.code);
       }

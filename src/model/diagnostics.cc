@@ -1,5 +1,7 @@
 #include "model/diagnostics.h"
 
+#include "model/code_registry.h"
+
 namespace scenario {
 
 const char* severity_name(Severity s) {
@@ -12,10 +14,8 @@ const char* severity_name(Severity s) {
 }
 
 bool is_warning_code(std::string_view code) {
-  for (std::string_view c : kWarningCodes) {
-    if (c == code) return true;
-  }
-  return false;
+  const CodeEntry* e = find_code(code);
+  return e != nullptr && e->family == CodeFamily::kCompile && e->severity == Severity::kWarning;
 }
 
 bool has_errors(const Diagnostics& diagnostics) {

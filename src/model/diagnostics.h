@@ -3,7 +3,6 @@
 // in order in one list and printed once, after the work is done.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,7 +45,9 @@ using Diagnostics = std::vector<Diagnostic>;
 
 const char* severity_name(Severity s);
 
-// The codes of the warnings. Each can be silenced by name, or made an error.
+// The codes of the compile's warnings, as the compiler gives them; each
+// has its entry in the code registry (model/code_registry.h). Each can be
+// silenced by name, or made an error.
 inline constexpr std::string_view kUnknownKeyword = "unknown-keyword";
 inline constexpr std::string_view kLeftoverValues = "leftover-values";
 inline constexpr std::string_view kNoGeneralSection = "no-general-section";
@@ -56,10 +57,8 @@ inline constexpr std::string_view kTunnelReversed = "tunnel-reversed";
 inline constexpr std::string_view kUtf8Text = "utf8-text";
 inline constexpr std::string_view kOverwrittenObject = "overwritten-object";
 inline constexpr std::string_view kKeywordCase = "keyword-case";
-inline constexpr std::array<std::string_view, 9> kWarningCodes{
-    kUnknownKeyword,    kLeftoverValues,  kNoGeneralSection,  kListsNeverStart, kPositionBackwards,
-    kTunnelReversed,    kUtf8Text,        kOverwrittenObject, kKeywordCase};
 
+// True when `code` is a warning of the compile in the code registry.
 bool is_warning_code(std::string_view code);
 
 // True when any diagnostic is an error.

@@ -1,6 +1,6 @@
-// The fault numbers of a compile (numero_errore) and of the header guards,
-// with what each means. Every other file names a number through these
-// constants; the texts are the ones a scenario author is shown.
+// The fault numbers of a compile (numero_errore) and of the header guards.
+// Every other file names a number through these constants; what each means
+// is its entry in the code registry (model/code_registry.h).
 #pragma once
 
 #include <cstdint>
@@ -44,19 +44,8 @@ enum numero : int32_t {
 };
 }  // namespace errori
 
-struct voce_errore {
-  int32_t numero;
-  bool con_posizione;     // posizione_errore is set together with it
-  std::string_view testo;  // what it means, in plain words
-};
-
-// Every number, in increasing order.
-std::span<const voce_errore> tabella_errori();
-
-// The entry of a number; nullptr when the number is not one of the table.
-const voce_errore* voce_di(int32_t numero);
-
-// The text of a number; "unknown fault" when it is not one of the table.
+// The title of a number in the code registry; "unknown fault" when it has
+// no entry there.
 std::string_view testo_errore(int32_t numero);
 
 // The stable code of a number in diagnostics: "E" then the number ("E16").

@@ -84,7 +84,7 @@ TEST(Formats, EveryKeywordIsReadWithExactlyItsValues) {
     SCOPED_TRACE(std::string(e.keyword));
     const auto whole = read_row(e, row(e));
     EXPECT_EQ(misreadings(*whole), std::vector<std::string>{});
-    EXPECT_EQ(whole->s.numero_errore, 0);
+    EXPECT_EQ(numero_errore(whole->s), 0);
 
     std::string short_row(e.keyword);
     for (size_t k = 0; k + 1 < e.values.size(); ++k) short_row += ", " + plain(e.values[k]);
@@ -133,7 +133,7 @@ TEST(Formats, CheckedRangesAreTheReaders) {
       }
       for (int64_t x : {v.lo - 1, v.hi + 1}) {
         const auto r = read_row(e, row(e, static_cast<int>(i), std::to_string(x)));
-        EXPECT_NE(r->s.numero_errore, 0) << x;
+        EXPECT_NE(numero_errore(r->s), 0) << x;
       }
     }
   }

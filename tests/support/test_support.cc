@@ -12,6 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "model/code_registry.h"
+
 namespace scenario::testing {
 
 namespace fs = std::filesystem;
@@ -83,7 +87,62 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = read_file(out_path);
   result.err = read_file(err_path);
+  std::string what = program;
+  for (const auto& a : args) what += " " + a;
+  expect_registered_codes(what, result.out);
+  expect_registered_codes(what, result.err);
   return result;
+}
+
+std::vector<std::string> printed_codes(const std::string& text) {
+  auto is_code = [](std::string_view c) {
+    if (c.empty() || c.front() == '-' || c.back() == '-') return false;
+    return std::all_of(c.begin(), c.end(), [](char x) {
+      return (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z') || (x >= '0' && x <= '9') || x == '-';
+    });
+  };
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // "FILE:LINE:COL: severity: message [CODE]", or without the place.
+    auto says = [&line](std::string_view severity) {
+      const std::string s = std::string(severity) + ": ";
+      return line.rfind(s, 0) == 0 || line.find(": " + s) != std::string_view::npos;
+    };
+    if (line.size() > 2 && line.back() == ']' && (says("error") || says("warning") || says("note"))) {
+      const size_t open = line.rfind('[');
+      if (open != std::string_view::npos && open > 0 && line[open - 1] == ' ' &&
+          line.find_first_not_of(' ') < open - 1) {
+        const std::string_view c = line.substr(open + 1, line.size() - open - 2);
+        if (is_code(c)) out.emplace_back(c);
+      }
+    }
+    start = end + 1;
+  }
+  // {"code": "CODE", ...}, with or without the blank.
+  for (size_t at = text.find("\"code\":"); at != std::string::npos; at = text.find("\"code\":", at + 1)) {
+    size_t v = at + 7;
+    while (v < text.size() && text[v] == ' ') ++v;
+    if (v >= text.size() || text[v] != '"') continue;
+    const size_t close = text.find('"', v + 1);
+    if (close == std::string::npos) break;
+    const std::string_view c(text.data() + v + 1, close - v - 1);
+    if (is_code(c)) out.emplace_back(c);
+  }
+  return out;
+}
+
+void expect_registered_codes(const std::string& what, const std::string& text) {
+  for (const std::string& c : printed_codes(text)) {
+    if (find_code(c) == nullptr) {
+      ADD_FAILURE() << what << " printed the code '" << c
+                    << "', which has no entry in the code registry (src/model/code_registry.cc)";
+    }
+  }
 }
 
 bool FaultyFileSystem::fails(const std::string& path, std::optional<IoError>* error) {

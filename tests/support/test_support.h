@@ -45,6 +45,15 @@ struct ProcessResult {
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd = ".");
 
+// The codes a program printed: the "[CODE]" that ends a diagnostic line, and
+// the "code" of a diagnostic in JSON.
+std::vector<std::string> printed_codes(const std::string& text);
+// Records a test failure for every code in `text` that the code registry
+// lacks, naming `what` printed it. run_program checks every program's
+// output this way, so a command that prints a new code fails the tests that
+// run it until the code is registered.
+void expect_registered_codes(const std::string& what, const std::string& text);
+
 // Wraps a file system and makes its Nth changing operation (write, rename,
 // remove, link or write_at, counted from 1) fail with "injected failure". 0
 // fails none.

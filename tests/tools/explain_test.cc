@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "explanations.h"
+#include "model/code_registry.h"
 #include "model/model.h"
 #include "platform/file_system.h"
 #include "run/compile.h"
@@ -20,9 +21,14 @@
 namespace scenario::testing {
 namespace {
 
-using tool::ExamplePlace;
-using tool::ExampleRow;
-using tool::Explanation;
+// The compile's codes that carry a wrong and a right example.
+std::vector<const CodeEntry*> with_examples() {
+  std::vector<const CodeEntry*> out;
+  for (const CodeEntry& e : code_registry()) {
+    if (e.has_example()) out.push_back(&e);
+  }
+  return out;
+}
 
 // The fault numbers of the compile, and the warning codes.
 const std::vector<int32_t> kFaultNumbers = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,
@@ -131,20 +137,20 @@ Outcome compile_example(const std::vector<ExampleRow>& rows) {
   return {numero_errore(s), faults, esito.io_error.has_value()};
 }
 
-std::vector<ExampleRow> with_context(const Explanation& e, const ExampleRow& row) {
+std::vector<ExampleRow> with_context(const CodeEntry& e, const ExampleRow& row) {
   std::vector<ExampleRow> rows = e.context;
   rows.push_back(row);
   return rows;
 }
 
-TEST(Explain, EveryCodeHasOneExplanation) {
+TEST(Explain, EveryCompileCodeHasAnExample) {
   std::set<std::string> expected, found;
   for (int32_t n : kFaultNumbers) expected.insert("E" + std::to_string(n));
   for (const auto& w : kWarnings) expected.insert(w);
-  for (const auto& e : tool::explanations()) {
-    EXPECT_TRUE(found.insert(std::string(e.code)).second) << e.code << " twice";
-    EXPECT_EQ(e.warning, e.code[0] != 'E') << e.code;
-    EXPECT_FALSE(e.title.empty() || e.meaning.empty() || e.fix.empty()) << e.code;
+  for (const CodeEntry* e : with_examples()) {
+    EXPECT_TRUE(found.insert(std::string(e->code)).second) << e->code << " twice";
+    EXPECT_EQ(e->family, CodeFamily::kCompile) << e->code;
+    EXPECT_EQ(e->severity == Severity::kWarning, e->code[0] != 'E') << e->code;
   }
   EXPECT_EQ(found, expected);
 }
@@ -153,11 +159,12 @@ TEST(Explain, EveryCodeHasOneExplanation) {
 // example compiles without any fault. The examples of a warning record no
 // fault at all: a warning never changes a fault number.
 TEST(Explain, ExamplesCompileAsTheyClaim) {
-  for (const auto& e : tool::explanations()) {
+  for (const CodeEntry* entry : with_examples()) {
+    const CodeEntry& e = *entry;
     SCOPED_TRACE(std::string(e.code));
     const Outcome wrong = compile_example(with_context(e, e.wrong));
     EXPECT_FALSE(wrong.io_error);
-    if (e.warning) {
+    if (e.severity == Severity::kWarning) {
       EXPECT_EQ(wrong.numero_errore, 0);
       EXPECT_EQ(wrong.faults, 0u);
     } else {
@@ -170,7 +177,7 @@ TEST(Explain, ExamplesCompileAsTheyClaim) {
       EXPECT_EQ(right.numero_errore, 0);
       EXPECT_EQ(right.faults, 0u);
     } else {
-      EXPECT_FALSE(e.warning) << "a warning's fix is always a change of the row";
+      EXPECT_NE(e.severity, Severity::kWarning) << "a warning's fix is always a change of the row";
     }
   }
 }
@@ -188,7 +195,8 @@ TEST(Explain, TheExampleScenarioIsClean) {
 // fault of the derivation rules too); on the right example no line carries
 // the code.
 TEST(Explain, TheCompileReportsEachExampleByItsCode) {
-  for (const auto& e : tool::explanations()) {
+  for (const CodeEntry* entry : with_examples()) {
+    const CodeEntry& e = *entry;
     SCOPED_TRACE(std::string(e.code));
     const std::string tag = "[" + std::string(e.code) + "]";
     for (const bool wrong : {true, false}) {
@@ -206,7 +214,7 @@ TEST(Explain, TheCompileReportsEachExampleByItsCode) {
           : example.whole_file     ? dir.file(example.row_file) + ":"
                                    : dir.file(example.row_file) + ":" +
                                      std::to_string(example.row_line) + ":";
-      const std::string severity = e.warning ? "warning: " : "error: ";
+      const std::string severity = std::string(severity_name(e.severity)) + ": ";
       bool found = false;
       size_t start = 0;
       while (start < r.err.size()) {
@@ -232,11 +240,12 @@ TEST(Explain, FindsCodesAsTheyAreTyped) {
   } cases[] = {
       {"E16", "E16"},   {"e16", "E16"},  {"16", "E16"},  {"101", "E101"},
       {"unknown-keyword", "unknown-keyword"}, {"UTF8-TEXT", "utf8-text"},
+      {"e1250", "E1250"}, {"card-time", "card-time"}, {"Diff-Compile-Fault", "diff-compile-fault"},
       {"E14", nullptr}, {"23", nullptr}, {"E", nullptr}, {"", nullptr},
       {"E016x", nullptr}, {"warning", nullptr},
   };
   for (const auto& c : cases) {
-    const Explanation* e = tool::find_explanation(c.typed);
+    const CodeEntry* e = find_code_as_typed(c.typed);
     if (c.code) {
       ASSERT_NE(e, nullptr) << c.typed;
       EXPECT_EQ(e->code, c.code);
@@ -249,8 +258,8 @@ TEST(Explain, FindsCodesAsTheyAreTyped) {
 TEST(Explain, TheCommand) {
   const auto e16 = run_program("scenario-tool", {"explain", "16"});
   EXPECT_EQ(e16.status, 0) << e16.err;
-  EXPECT_EQ(e16.out, tool::explanation_text(*tool::find_explanation("E16")));
-  EXPECT_EQ(e16.out.rfind("E16 (error): signal on a taken cell\n", 0), 0u) << e16.out;
+  EXPECT_EQ(e16.out, tool::explanation_text(*find_code("E16")));
+  EXPECT_EQ(e16.out.rfind("E16 (error): signal on an occupied cell\n", 0), 0u) << e16.out;
   for (const char* part : {"Wrong:\n", "abbattimento, 2750, 60", "segnale, 2700,", "Right:\n",
                            "segnale, 2800,", "How to fix it:\n"}) {
     EXPECT_NE(e16.out.find(part), std::string::npos) << part;
@@ -261,13 +270,18 @@ TEST(Explain, TheCommand) {
   EXPECT_EQ(list.out, tool::explanation_list());
   size_t lines = 0;
   for (char c : list.out) lines += c == '\n';
-  EXPECT_EQ(lines, tool::explanations().size() + crew::crew_codes().size());
+  EXPECT_EQ(lines, code_registry().size());
 
   // The crew documents' codes: explained, and accepted by --allow.
   const auto card = run_program("scenario-tool", {"explain", "card-time"});
   EXPECT_EQ(card.status, 0) << card.err;
   EXPECT_EQ(card.out.rfind("card-time (warning, crew documents): ", 0), 0u) << card.out;
   EXPECT_NE(card.out.find("How to fix it:\n"), std::string::npos) << card.out;
+  // The other commands' codes: explained, with the command that reports them.
+  const auto diff = run_program("scenario-tool", {"explain", "diff-compile-fault"});
+  EXPECT_EQ(diff.status, 0) << diff.err;
+  EXPECT_EQ(diff.out.rfind("diff-compile-fault (warning, diff): ", 0), 0u) << diff.out;
+  EXPECT_EQ(diff.out, tool::explanation_text(*find_code("diff-compile-fault")));
 
   const struct {
     std::vector<std::string> args;

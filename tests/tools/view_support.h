@@ -171,6 +171,7 @@ inline std::optional<http_response> http_get(int port, const std::string& path,
   http_response r;
   r.status = std::atoi(data.c_str() + 9);
   r.body = data.substr(head_end + 4);
+  expect_registered_codes("GET " + path, r.body);
   return r;
 }
 
