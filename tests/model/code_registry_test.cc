@@ -138,6 +138,7 @@ TEST(CodeRegistry, PrintedCodesAreFound) {
       {"usage: scenario-tool check --dir DIR [--json]\n", {}},
       {"error: x [--Werror]\n", {}},
       {"{\"code\": \"\", \"code\": 12}", {}},
+      {"With --json, standard output holds:\n  {\"faults\": [{\"code\": \"EN\"}]}\n", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(printed_codes(c.text), c.codes) << c.text;
 }

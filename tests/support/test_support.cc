@@ -123,7 +123,10 @@ std::vector<std::string> printed_codes(const std::string& text) {
     }
     start = end + 1;
   }
-  // {"code": "CODE", ...}, with or without the blank.
+  // {"code": "CODE", ...}, with or without the blank, in a JSON document
+  // only: a help text that shows the form ("code": "EN") prints no code.
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || (text[first] != '{' && text[first] != '[')) return out;
   for (size_t at = text.find("\"code\":"); at != std::string::npos; at = text.find("\"code\":", at + 1)) {
     size_t v = at + 7;
     while (v < text.size() && text[v] == ' ') ++v;
