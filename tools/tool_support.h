@@ -1,8 +1,8 @@
-// Helpers shared by the export, dump and plot commands: option parsing and
-// the escaping of scenario texts (8-bit Windows-1252 bytes) for JSON and SVG.
+// Helpers shared by the commands of scenario-tool: option parsing, the
+// reading of a command's arguments and the making of output folders. The
+// escaping of scenario texts comes with them (text/escaping.h).
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "text/escaping.h"
 
 namespace scenario::tool {
 
@@ -52,15 +53,5 @@ struct command_spec {
 // ends with when it must not go on: 0 after printing its help for --help,
 // kUsage after printing the fault and the help; nothing otherwise.
 std::optional<int> read_command(const command_spec& spec, const args_t& args, command_options* out);
-
-// The bytes of a scenario text, read as Windows-1252, in UTF-8.
-std::string in_utf8(std::string_view text);
-// The Windows-1252 byte of a code point; nothing when that code page has
-// no character for it.
-std::optional<char> windows_1252_byte(uint32_t cp);
-// A JSON string literal (quotes included) of a scenario text.
-std::string json_string(std::string_view text);
-// A scenario text made safe for XML character data and attribute values.
-std::string xml_text(std::string_view text);
 
 }  // namespace scenario::tool

@@ -7,7 +7,7 @@
 
 #include "documents/layout.h"
 #include "model/formats.h"
-#include "tool_support.h"
+#include "text/escaping.h"
 
 namespace scenario::crew {
 

@@ -9,7 +9,7 @@
 #include "drawing/geometry.h"
 #include "drawing/labels.h"
 #include "drawing/posts.h"
-#include "tool_support.h"
+#include "text/escaping.h"
 
 namespace scenario::drawing {
 

@@ -5,7 +5,7 @@
 
 #include "drawing/geometry.h"
 #include "drawing/posts.h"
-#include "tool_support.h"
+#include "text/escaping.h"
 
 namespace scenario::tool::view_page {
 extern const std::string_view page_html;

@@ -19,7 +19,7 @@
 #include "lsp/message_reader.h"
 #include "model/file_names.h"
 #include "run/run.h"
-#include "tool_support.h"
+#include "text/escaping.h"
 
 namespace scenario::lsp {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "tool_support.h"
+#include "text/escaping.h"
 
 namespace scenario::lsp {
 

@@ -8,7 +8,7 @@
 #include "compiler/kilometre_posts.h"
 #include "model/binary_reader.h"
 #include "model/file_names.h"
-#include "tool_support.h"
+#include "text/escaping.h"
 
 namespace scenario::roundtrip {
 
