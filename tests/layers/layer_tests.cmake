@@ -1,4 +1,4 @@
-# The layers' include direction, tested. Each row compiles one header with
+# The layers' include direction, tested. Each row preprocesses one header with
 # the include paths that a source file of the layer gets in the build (its
 # own folder first, then the include roots of what it links) and expects it
 # to be found, or not: a layer reaches what it links and nothing above it.
@@ -47,7 +47,8 @@ foreach(row IN LISTS layer_include_cases)
   string(MAKE_C_IDENTIFIER "${header}" header_id)
   set(name "layers.${layer}.${header_id}")
   add_test(NAME ${name}
-           COMMAND ${CMAKE_CXX_COMPILER} ${CMAKE_CXX20_STANDARD_COMPILE_OPTION} -fsyntax-only
+           COMMAND ${CMAKE_CXX_COMPILER} ${CMAKE_CXX20_STANDARD_COMPILE_OPTION} -E
+                   -o ${CMAKE_CURRENT_BINARY_DIR}/layer_probe_${layer}_${header_id}.i
                    -iquote ${PROJECT_SOURCE_DIR}/${folder}
                    "-I$<JOIN:$<TARGET_PROPERTY:${layer},INCLUDE_DIRECTORIES>,;-I>"
                    "-DPROBE_HEADER=\"${header}\""
