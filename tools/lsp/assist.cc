@@ -12,7 +12,7 @@
 #include "model/formats.h"
 #include "platform/file_system.h"
 #include "run/run.h"
-#include "tool_support.h"
+#include "text/escaping.h"
 
 namespace scenario::lsp {
 
