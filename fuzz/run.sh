@@ -53,6 +53,9 @@ seeds=$build/seeds/${targets// /+}
 rm -rf "$seeds"
 mapfile -t fixtures < <(find "$root/tests" -name '*.txt' -type f | sort)
 "$build/bin/fuzz_seeds" "$seeds/fuzz_compile" "$seeds/fuzz_fields" "${fixtures[@]}"
+# The dictionary: the fixed pieces of fuzz/keywords.dict and every row
+# keyword of the table of the formats.
+"$build/bin/fuzz_seeds" --dictionary "$root/fuzz/keywords.dict" >"$seeds/keywords.dict"
 for target in $targets; do
   mkdir -p "$seeds/$target"
   if [ -d "$root/tests/hardening/regressions/$target" ]; then
@@ -78,7 +81,7 @@ for target in $targets; do
   echo "== $target: $seconds s"
   set +e
   # A target's own dictionary where it has one (the server's: JSON-RPC).
-  dict=$root/fuzz/keywords.dict
+  dict=$seeds/keywords.dict
   [ -f "$root/fuzz/$target.dict" ] && dict=$root/fuzz/$target.dict
   ASAN_OPTIONS=$fuzz_asan_options "$build/bin/$target" "$corpus" "$kept" "$seeds/$target" \
     -dict="$dict" \

@@ -1,9 +1,15 @@
 // Writes the seed corpus of the fuzz targets:
 //   fuzz_seeds DIR_COMPILE DIR_FIELDS [TEXT_FILE...]
+// or, on standard output, the fuzz dictionary: the row keywords of the table
+// of the formats (as written, and in capitals where the case does not
+// matter) after the fixed pieces of BASE (headers, separators, numbers):
+//   fuzz_seeds --dictionary BASE
 // DIR_COMPILE receives compile inputs (see split_input): the embedded
 // scenario, generated scenarios, the small line and service files of the
 // readers' tests, and each TEXT_FILE paired with the embedded file of the
 // other kind. DIR_FIELDS receives every text alone.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "model/formats.h"
 #include "scenario/line_description.h"
 #include "scenario/service_description.h"
 #include "scenario/text_writer.h"
@@ -38,11 +45,55 @@ std::string crlf(std::initializer_list<const char*> righe) {
   return out;
 }
 
+// A dictionary entry: the text in double quotes, with quotes, backslashes
+// and bytes outside printable ASCII escaped as \xNN.
+std::string entry(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+int dictionary(const char* base_path) {
+  std::ifstream base(base_path, std::ios::binary);
+  if (!base) {
+    std::cerr << base_path << ": cannot read\n";
+    return 3;
+  }
+  std::cout << base.rdbuf();
+  std::cout << "# Row keywords, from the table of the formats.\n";
+  std::vector<std::string> written;
+  for (const scenario::formats::Entry& e : scenario::formats::entries()) {
+    // The keyword as an author writes it and the spellings of its "did you
+    // mean" (for a curve, its two hands without the class digit).
+    for (std::string_view w : {e.keyword, e.hints[0], e.hints[1]}) {
+      if (w.empty()) continue;
+      std::string upper(w);
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (const std::string& t : {std::string(w), upper}) {
+        if (t == upper && e.match != scenario::formats::Case::any) continue;
+        if (std::find(written.begin(), written.end(), t) != written.end()) continue;
+        written.push_back(t);
+        std::cout << entry(t) << '\n';
+      }
+    }
+  }
+  return std::cout ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--dictionary") return dictionary(argv[2]);
   if (argc < 3) {
-    std::cerr << "usage: fuzz_seeds DIR_COMPILE DIR_FIELDS [TEXT_FILE...]\n";
+    std::cerr << "usage: fuzz_seeds DIR_COMPILE DIR_FIELDS [TEXT_FILE...] | fuzz_seeds --dictionary BASE\n";
     return 64;
   }
   const std::filesystem::path dir_compile = argv[1];

@@ -18,6 +18,7 @@ constexpr const char* kHelp =
     "       scenario-tool explain --list\n"
     "       scenario-tool explain --markdown\n"
     "       scenario-tool explain --values line|service\n"
+    "       scenario-tool explain --keywords line|service\n"
     "\n"
     "Explains a code of the compile's messages: what it means, a wrong and a\n"
     "right example and how to fix it. CODE is an error (E16, or just 16) or a\n"
@@ -36,6 +37,7 @@ constexpr const char* kHelp =
     "  --values F   every row's values, as the value section of\n"
     "               docs/formats/line-description.md (F = line) or\n"
     "               service-description.md (F = service)\n"
+    "  --keywords F every section's keyword table, as in the same documents\n"
     "  --help       this text\n"
     "\n"
     "status: 0 done, 64 bad usage or an unknown code.\n";
@@ -44,7 +46,7 @@ constexpr const char* kHelp =
 
 int cmd_explain(const args_t& args) {
   command_options o;
-  if (auto e = parse_options(args, {"--values"}, {"--list", "--markdown"}, &o)) {
+  if (auto e = parse_options(args, {"--values", "--keywords"}, {"--list", "--markdown"}, &o)) {
     std::cerr << "scenario-tool explain: " << *e << "\n\n" << kHelp;
     return kUsage;
   }
@@ -54,7 +56,8 @@ int cmd_explain(const args_t& args) {
   }
   const bool list = o.has("--list"), markdown = o.has("--markdown");
   const bool values = o.values.count("--values") != 0;
-  if (list + markdown + values + o.positionals.size() != 1) {
+  const bool keywords = o.values.count("--keywords") != 0;
+  if (list + markdown + values + keywords + o.positionals.size() != 1) {
     std::cerr << "scenario-tool explain: give one code, --list or --markdown (or a keyword, or --values FILE)\n\n" << kHelp;
     return kUsage;
   }
@@ -65,6 +68,20 @@ int cmd_explain(const args_t& args) {
       return kUsage;
     }
     std::cout << formats::values_markdown(f == "line" ? formats::File::line : formats::File::service);
+    return 0;
+  }
+  if (keywords) {
+    const std::string f = o.value("--keywords");
+    if (f != "line" && f != "service") {
+      std::cerr << "scenario-tool explain: --keywords takes line or service, not '" << f << "'\n\n" << kHelp;
+      return kUsage;
+    }
+    if (f == "line") {
+      std::cout << formats::keywords_markdown(formats::Section::general) << '\n'
+                << formats::keywords_markdown(formats::Section::lists);
+    } else {
+      std::cout << formats::keywords_markdown(formats::Section::service);
+    }
     return 0;
   }
   if (list) {

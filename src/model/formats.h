@@ -88,7 +88,10 @@ struct Entry {
   // mean" (lower case, without digits).
   std::array<std::string_view, 2> hints;
   std::span<const Value> values;
-  std::string_view effect;  // what the row does, in one line
+  std::string_view effect;  // what the row does
+  // The fault numbers the row can give and why, as the format documents'
+  // keyword tables show them; empty when it gives none of its own.
+  std::string_view faults = {};
 };
 
 namespace detail {
@@ -288,16 +291,21 @@ inline constexpr Value stazione[] = {
 inline constexpr Entry kEntries[] = {
     {Keyword::lunghezza_percorso, File::line, Section::general, "lunghezza percorso", {"lunghezza", "percorso"},
      Case::any, {"lunghezza percorso", ""}, detail::lunghezza,
-     "The route length; it sizes the route cells and the track plan."},
+     "The route length. It sizes the route: 50 m cells 0 .. P and track-plan points 0 .. L, where L = length + "
+     "7000 and P = L / 50 rounded to the nearest whole number, halves to even.",
+     "1 above 1,000,000; 25 when negative. Without this entry the lists cannot be read (25)."},
     {Keyword::progressiva_uno, File::line, Section::general, "progressiva chilometrica uno",
      {"progressiva", "uno"}, Case::exact, {"progressiva chilometrica uno", ""}, detail::zona_uno,
-     "Kilometre-post zone one (row 83 until the zones are ordered)."},
+     "Kilometre-post zone one (row 83 until the zones are ordered).",
+     "2 (checked after the service description) when start or offset is not a multiple of 50"},
     {Keyword::progressiva_due, File::line, Section::general, "progressiva chilometrica due",
      {"progressiva", "due"}, Case::exact, {"progressiva chilometrica due", ""}, detail::zona_due,
-     "Kilometre-post zone two (row 82 until the zones are ordered)."},
+     "Kilometre-post zone two (row 82 until the zones are ordered).",
+     "2 as for zone one"},
     {Keyword::progressiva_tre, File::line, Section::general, "progressiva chilometrica tre",
      {"progressiva", "tre"}, Case::exact, {"progressiva chilometrica tre", ""}, detail::zona_tre,
-     "Kilometre-post zone three (row 81 until the zones are ordered)."},
+     "Kilometre-post zone three (row 81 until the zones are ordered).",
+     "2 as for zone one"},
     {Keyword::sfondo_uno, File::line, Section::general, "sfondo uno", {"sfondo", "uno"}, Case::exact,
      {"sfondo uno", ""}, detail::sfondo_uno, "Background one."},
     {Keyword::sfondo_due, File::line, Section::general, "sfondo due", {"sfondo", "due"}, Case::exact,
@@ -307,40 +315,54 @@ inline constexpr Entry kEntries[] = {
     {Keyword::ripetizione_segnali, File::line, Section::general, "ripetizione segnali 4 codici",
      {"ripetizione", "segnali"}, Case::exact, {"ripetizione segnali codici", ""}, detail::ripetizione,
      "The stretch where signals are repeated in the cab; the keyword field names 4 or 9 codes, stored in row "
-     "86 `progressiva`."},
+     "86 `progressiva`.",
+     "3 start, 4 end not a multiple of 50; 5 neither `4` nor `9` in the keyword field"},
     {Keyword::pendenza, File::line, Section::lists, "pendenza", {"pendenza", ""}, Case::any, {"pendenza", ""},
-     detail::pendenza, "A gradient, in force from its position on."},
+     detail::pendenza, "A gradient, in force from its position on.",
+     "15 position beyond the route"},
     {Keyword::curva, File::line, Section::lists, "curvad4", {"curva", ""}, Case::any, {"curvad", "curvas"},
      detail::curva,
      "A curve of the track plan; the keyword names its class by a digit 1 to 6 and its hand by a letter (an "
-     "s: left, otherwise right). Read only when the track plan is built."},
+     "s: left, otherwise right). Read only when the track plan is built.",
+     "15; 103 no class digit, or the plan passing point 1,000,000; 25 negative start or length, or a curve running past point L"},
     {Keyword::montagna, File::line, Section::lists, "montagna", {"montagna", ""}, Case::any, {"montagna", ""},
-     detail::montagna, "A tunnel."},
+     detail::montagna, "A tunnel.",
+     "15; 25 negative start, or more than 80 tunnels"},
     {Keyword::indicatori_v, File::line, Section::lists, "indicatori_vmax", {"indicatori_v", ""}, Case::any,
-     {"indicatori_vmax", ""}, detail::indicatori_v, "A maximum-speed indicator board (object 6)."},
+     {"indicatori_vmax", ""}, detail::indicatori_v, "A maximum-speed indicator board (object 6).",
+     "15; 21 its cell is taken; 25 negative position, or a value that does not fit 16 bits"},
     {Keyword::cartello_indicatore, File::line, Section::lists, "cartello_indicatore", {"indicat", "cartello"},
-     Case::any, {"cartello_indicatore", ""}, detail::cartello, "A text board (object 14)."},
+     Case::any, {"cartello_indicatore", ""}, detail::cartello, "A text board (object 14).",
+     "15; 6 its cell is taken; 25 negative position, or more than 81 text boards"},
     {Keyword::massa_frenata, File::service, Section::service, "percentuale massa frenata", {"frenata", "massa"},
      Case::any, {"percentuale massa frenata", ""}, detail::massa_frenata, "The percentage of braked mass."},
     {Keyword::vetture, File::service, Section::service, "numero vetture", {"vetture", ""}, Case::any,
      {"numero vetture", ""}, detail::vetture, "The number of cars."},
     {Keyword::velocita, File::service, Section::service, "velocita", {"velocit", ""}, Case::any,
-     {"velocita", ""}, detail::velocita, "A speed limit, in force from its position on."},
+     {"velocita", ""}, detail::velocita, "A speed limit, in force from its position on.",
+     "15; 25 speed / 5 outside 0 .. 255"},
     {Keyword::aderenza, File::service, Section::service, "aderenza", {"aderenza", ""}, Case::any,
-     {"aderenza", ""}, detail::aderenza, "An adhesion value, in force from its position on."},
+     {"aderenza", ""}, detail::aderenza, "An adhesion value, in force from its position on.",
+     "15"},
     {Keyword::orologio, File::service, Section::service, "orologio", {"orologio", ""}, Case::any,
-     {"orologio", ""}, detail::orologio, "The clock at the start."},
+     {"orologio", ""}, detail::orologio, "The clock at the start.",
+     "25 a value beyond 16 bits"},
     {Keyword::sabbia, File::service, Section::service, "sabbia", {"sabbia", ""}, Case::any, {"sabbia", ""},
-     detail::sabbia, "The sand value."},
+     detail::sabbia, "The sand value.",
+     "25 beyond 16 bits"},
     {Keyword::segnale, File::service, Section::service, "segnale", {"segnale", ""}, Case::any, {"segnale", ""},
-     detail::segnale, "A signal (object 1)."},
+     detail::segnale, "A signal (object 1).",
+     "15, 16, 25"},
     {Keyword::rallentamento, File::service, Section::service, "rallentamento", {"rallentamento", ""}, Case::any,
-     {"rallentamento", ""}, detail::rallentamento, "A slow-down (objects 2 to 5)."},
+     {"rallentamento", ""}, detail::rallentamento, "A slow-down (objects 2 to 5).",
+     "15, 17, 18, 19, 20, 25"},
     {Keyword::abbattimento, File::service, Section::service, "abbattimento", {"abbattimento", ""}, Case::any,
-     {"abbattimento", ""}, detail::abbattimento, "A speed board (object 12) or a board without a speed (13)."},
+     {"abbattimento", ""}, detail::abbattimento, "A speed board (object 12) or a board without a speed (13).",
+     "15, 7, 25"},
     {Keyword::stazione, File::service, Section::service, "stazione", {"stazione", ""}, Case::any,
      {"stazione", ""}, detail::stazione,
-     "A station or stop point: a row of the scenario table, its stop point (object 10) and approach marks."},
+     "A station or stop point: a row of the scenario table, its stop point (object 10) and approach marks.",
+     "15, 8, 9, 10, 22, 24, 25"},
 };
 
 constexpr const Entry& entry(Keyword k) { return kEntries[static_cast<std::size_t>(k)]; }
@@ -394,6 +416,12 @@ std::string explanation(const Entry& e);
 std::string values_markdown(File f);
 // The first line of the generated value section of a format document.
 std::string_view values_marker(File f);
+// The generated keyword table of one section (the keyword field's words, the
+// case, the values, what the row does, its faults), starting with its marker
+// line; what `scenario-tool explain --keywords FILE` prints, a blank line
+// between sections.
+std::string keywords_markdown(Section s);
+std::string_view keywords_marker(Section s);
 
 // Object codes of a route cell's `tipo`, with the words each user names them
 // by.

@@ -1,5 +1,6 @@
 // The users of the table of the formats: `explain KEYWORD`, the format
-// documents' value sections, the fuzz dictionary, the drawing and the view.
+// documents' value sections, the drawing and the view. (The fuzz dictionary
+// is written from the table by the fuzz runs themselves.)
 // Each fails when a keyword or a kind of the table is missing from one of
 // them.
 #include <gtest/gtest.h>
@@ -33,6 +34,20 @@ TEST(FormatsUsers, TheDocumentsCarryTheTablesValues) {
     EXPECT_EQ(doc.substr(start), formats::values_markdown(file))
         << "regenerate: scenario-tool explain --values " << (file == formats::File::line ? "line" : "service")
         << ", in place of the value section of " << path;
+  }
+  // The keyword table of each section, ended by a blank line.
+  const std::pair<formats::Section, const char*> tables[] = {
+      {formats::Section::general, "/docs/formats/line-description.md"},
+      {formats::Section::lists, "/docs/formats/line-description.md"},
+      {formats::Section::service, "/docs/formats/service-description.md"},
+  };
+  for (const auto& [section, path] : tables) {
+    const std::string doc = read_file(std::string(SCENARIO_SOURCE_DIR) + path);
+    const std::string table = formats::keywords_markdown(section);
+    const size_t start = doc.find(formats::keywords_marker(section));
+    ASSERT_NE(start, std::string::npos) << "no keyword table marker in " << path;
+    EXPECT_EQ(doc.substr(start, table.size() + 1), table + "\n")
+        << "regenerate with scenario-tool explain --keywords, in place of the table under the marker in " << path;
   }
 }
 
@@ -81,20 +96,6 @@ TEST(FormatsUsers, NoCodeIsTakenForAKeyword) {
   const auto e16 = run_program("scenario-tool", {"explain", "E16"});
   EXPECT_EQ(e16.status, 0);
   EXPECT_EQ(e16.out.rfind("E16", 0), 0u) << e16.out;
-}
-
-// The fuzz dictionary has a spelling of every row keyword.
-TEST(FormatsUsers, TheFuzzDictionaryHasEveryKeyword) {
-  std::istringstream dict(read_file(std::string(SCENARIO_SOURCE_DIR) + "/fuzz/keywords.dict"));
-  std::vector<std::string> words;
-  for (std::string line; std::getline(dict, line);) {
-    if (line.size() >= 2 && line.front() == '"' && line.back() == '"') words.push_back(line.substr(1, line.size() - 2));
-  }
-  for (const Entry& e : formats::entries()) {
-    bool found = false;
-    for (const std::string& w : words) found = found || formats::matches(w, e);
-    EXPECT_TRUE(found) << "fuzz/keywords.dict has no spelling of " << e.keyword;
-  }
 }
 
 // Every object code is drawn as a kind of the drawing, and every kind of the

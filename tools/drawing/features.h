@@ -53,27 +53,44 @@ enum class object_kind {
 // The drawing's kinds, in the order of the view's layers: the stable English
 // name (a class and a layer name, and the `picture` of the table of object
 // kinds), the caption of legends and read-outs, the view's layer title and
-// its colour. The view's page is given this table; nothing else lists them.
+// its colour, the words of the plot's count ("2 tunnels"; kinds without them
+// are not counted) and the plot legend's marker, drawn at (5, 0). The view's
+// page and the plot's legend and count are made from this table; nothing else
+// lists them.
 struct kind_info {
   object_kind kind;
   const char* name;
   const char* caption;
   const char* layer;
   const char* colour;
+  const char* one;
+  const char* many;
+  const char* legend_marker;
 };
 inline constexpr kind_info kinds[] = {
-    {object_kind::station, "station", "station", "Stations", "#1f5fbf"},
-    {object_kind::signal, "signal", "signal", "Signals", "#c0392b"},
-    {object_kind::tunnel, "tunnel", "tunnel", "Tunnels", "#8a5a2b"},
-    {object_kind::slowdown, "slowdown", "slow-down", "Slow-downs", "#ff8c00"},
-    {object_kind::text_board, "text-board", "text board", "Text boards", "#6a1b9a"},
-    {object_kind::speed_indicator, "speed-indicator", "speed-indicator board", "Speed-indicator boards", "#00838f"},
-    {object_kind::abbattimento, "abbattimento", "abbattimento point", "Abbattimento points", "#2e7d32"},
+    {object_kind::station, "station", "station", "Stations", "#1f5fbf", "station", "stations",
+     "<circle cx=\"5\" cy=\"0\" r=\"4.5\" fill=\"#fff\" stroke=\"#1f5fbf\" stroke-width=\"2.5\"/>"},
+    {object_kind::signal, "signal", "signal", "Signals", "#c0392b", "signal", "signals",
+     "<line x1=\"5\" y1=\"-7\" x2=\"5\" y2=\"6\" stroke=\"#c0392b\" stroke-width=\"2\"/>"},
+    {object_kind::tunnel, "tunnel", "tunnel", "Tunnels", "#8a5a2b", "tunnel", "tunnels",
+     "<line x1=\"-6\" y1=\"0\" x2=\"14\" y2=\"0\" stroke=\"#8a5a2b\" stroke-width=\"7\" stroke-opacity=\"0.75\"/>"},
+    {object_kind::slowdown, "slowdown", "slow-down", "Slow-downs", "#ff8c00", "slow-down", "slow-downs",
+     "<line x1=\"-6\" y1=\"0\" x2=\"14\" y2=\"0\" stroke=\"#ff8c00\" stroke-width=\"10\" stroke-opacity=\"0.8\"/>"},
+    {object_kind::text_board, "text-board", "text board", "Text boards", "#6a1b9a", "text board", "text boards",
+     "<rect x=\"1.5\" y=\"-3.5\" width=\"7\" height=\"7\" fill=\"#6a1b9a\"/>"},
+    {object_kind::speed_indicator, "speed-indicator", "speed-indicator board", "Speed-indicator boards", "#00838f",
+     "speed-indicator board", "speed-indicator boards", "<path d=\"M5,-4 L9,0 L5,4 L1,0 Z\" fill=\"#00838f\"/>"},
+    {object_kind::abbattimento, "abbattimento", "abbattimento point", "Abbattimento points", "#2e7d32",
+     "abbattimento point", "abbattimento points", "<circle cx=\"5\" cy=\"0\" r=\"3\" fill=\"#2e7d32\"/>"},
     {object_kind::derived_board, "derived-board", "speed board added by the derivation rules", "Derived boards",
-     "#777777"},
-    {object_kind::warning_board, "warning-board", "slow-down warning board", "Warning boards", "#d35400"},
-    {object_kind::advance_mark, "advance-mark", "slow-down advance mark", "Advance marks", "#e67e22"},
-    {object_kind::approach_mark, "approach-mark", "approach mark", "Approach marks", "#5d7fb9"},
+     "#777777", "derived speed board", "derived speed boards",
+     "<circle cx=\"5\" cy=\"0\" r=\"3\" fill=\"#fff\" stroke=\"#777\"/>"},
+    {object_kind::warning_board, "warning-board", "slow-down warning board", "Warning boards", "#d35400",
+     "warning board", "warning boards", "<path d=\"M5,-4 L9,3 L1,3 Z\" fill=\"#ff8c00\"/>"},
+    {object_kind::advance_mark, "advance-mark", "slow-down advance mark", "Advance marks", "#e67e22", nullptr,
+     nullptr, "<line x1=\"5\" y1=\"-4\" x2=\"5\" y2=\"4\" stroke=\"#ff8c00\" stroke-width=\"2\"/>"},
+    {object_kind::approach_mark, "approach-mark", "approach mark", "Approach marks", "#5d7fb9", nullptr, nullptr,
+     "<line x1=\"5\" y1=\"-4\" x2=\"5\" y2=\"4\" stroke=\"#1f5fbf\" stroke-width=\"1.2\"/>"},
 };
 inline constexpr int kind_count = static_cast<int>(std::size(kinds));
 static_assert(kind_count == static_cast<int>(object_kind::approach_mark) + 1,

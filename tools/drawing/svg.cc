@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "drawing/geometry.h"
@@ -478,24 +479,20 @@ svg_result svg_page::draw() {
   b_ << "<text class=\"title\" x=\"" << kMargin << "\" y=\"" << y << "\">" << xml_text(o_.title)
      << "</text>\n";
   y += 20;
-  // "1 tunnel", "2 tunnels": the count of one kind with its name.
-  auto n = [&](object_kind g, const char* name, const char* names) {
-    const int k = count[static_cast<int>(g)];
-    return std::to_string(k) + " " + (k == 1 ? name : names);
-  };
   b_ << "<text class=\"subtitle\" x=\"" << kMargin << "\" y=\"" << y << "\">"
      << f1(length_ / 1000) << " km route"
      << (from_ > 0 || to_ < length_ ? ", drawn from " + testo_post(km_.post(static_cast<int64_t>(from_))) +
                                       " to " + testo_post(km_.post(static_cast<int64_t>(to_)))
-                                    : std::string())
-     << ": " << n(object_kind::station, "station", "stations") << ", "
-     << n(object_kind::signal, "signal", "signals") << ", " << n(object_kind::tunnel, "tunnel", "tunnels")
-     << ", " << n(object_kind::slowdown, "slow-down", "slow-downs") << ", "
-     << n(object_kind::text_board, "text board", "text boards") << ", "
-     << n(object_kind::speed_indicator, "speed-indicator board", "speed-indicator boards") << ", "
-     << n(object_kind::abbattimento, "abbattimento point", "abbattimento points") << ", "
-     << n(object_kind::derived_board, "derived speed board", "derived speed boards") << ", "
-     << n(object_kind::warning_board, "warning board", "warning boards") << ".</text>\n";
+                                    : std::string());
+  // "1 tunnel", "2 tunnels": the count of each counted kind with its name.
+  const char* separator = ": ";
+  for (const kind_info& i : kinds) {
+    if (i.one == nullptr) continue;
+    const int k = count[static_cast<int>(i.kind)];
+    b_ << separator << k << ' ' << (k == 1 ? i.one : i.many);
+    separator = ", ";
+  }
+  b_ << ".</text>\n";
 
   // Faults of the compile and misfits of the files, before anything else:
   // every error, and the first few warnings (a long route's sources may
@@ -527,17 +524,11 @@ svg_result svg_page::draw() {
        << "<text class=\"legend\" x=\"18\" y=\"4\">" << xml_text(text) << "</text></g>\n";
     lx += advance;
   };
-  legend_entry("<circle cx=\"5\" cy=\"0\" r=\"4.5\" fill=\"#fff\" stroke=\"#1f5fbf\" stroke-width=\"2.5\"/>", "station", 78);
-  legend_entry("<line x1=\"5\" y1=\"-7\" x2=\"5\" y2=\"6\" stroke=\"#c0392b\" stroke-width=\"2\"/>", "signal (post)", 100);
-  legend_entry("<line x1=\"-6\" y1=\"0\" x2=\"14\" y2=\"0\" stroke=\"#8a5a2b\" stroke-width=\"7\" stroke-opacity=\"0.75\"/>", "tunnel", 70);
-  legend_entry("<line x1=\"-6\" y1=\"0\" x2=\"14\" y2=\"0\" stroke=\"#ff8c00\" stroke-width=\"10\" stroke-opacity=\"0.8\"/>", "slow-down", 90);
-  legend_entry("<rect x=\"1.5\" y=\"-3.5\" width=\"7\" height=\"7\" fill=\"#6a1b9a\"/>", "text board", 86);
-  legend_entry("<path d=\"M5,-4 L9,0 L5,4 L1,0 Z\" fill=\"#00838f\"/>", "speed-indicator board", 160);
-  legend_entry("<circle cx=\"5\" cy=\"0\" r=\"3\" fill=\"#2e7d32\"/>", "abbattimento point", 136);
-  legend_entry("<circle cx=\"5\" cy=\"0\" r=\"3\" fill=\"#fff\" stroke=\"#777\"/>", "speed board added by the derivation", 236);
-  legend_entry("<path d=\"M5,-4 L9,3 L1,3 Z\" fill=\"#ff8c00\"/>", "warning board", 104);
-  legend_entry("<line x1=\"5\" y1=\"-4\" x2=\"5\" y2=\"4\" stroke=\"#ff8c00\" stroke-width=\"2\"/>", "advance mark", 100);
-  legend_entry("<line x1=\"5\" y1=\"-4\" x2=\"5\" y2=\"4\" stroke=\"#1f5fbf\" stroke-width=\"1.2\"/>", "approach mark", 100);
+  // Each entry takes its text's width (about 6 px a letter at the legend's
+  // size) after the marker.
+  for (const kind_info& i : kinds) {
+    legend_entry(i.legend_marker, i.caption, 30 + 6.0 * std::strlen(i.caption));
+  }
   y += 18;
   lx = kMargin;
   if (plan_end_ > length_) legend_entry("<line x1=\"-6\" y1=\"0\" x2=\"14\" y2=\"0\" stroke=\"#999\" stroke-width=\"1.5\" stroke-dasharray=\"5 4\"/>",
