@@ -1,12 +1,15 @@
 // scenario-tool plot: one SVG page of a compiled scenario, drawn by the
 // drawing core (drawing/).
+#include <array>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "drawing/scenario_data.h"
 #include "drawing/svg.h"
 #include "platform/file_system.h"
+#include "roundtrip/decompile.h"
 #include "tool_support.h"
 
 namespace scenario::tool {
@@ -22,14 +25,16 @@ constexpr const char* kHelp =
     "and draws one SVG page: the plan of the line from the track plan, in a\n"
     "frame sized to the route's shape, with every object placed (stations,\n"
     "signals with their kilometre posts, tunnels, slow-downs, text boards,\n"
-    "speed-indicator boards, abbattimento points, the speed boards the\n"
+    "speed-indicator boards in km/h, abbattimento points, the speed boards the\n"
     "derivation rules add, warning boards, advance and approach marks); under\n"
     "it the speed limit, the gradient and the adhesion along the route, with\n"
-    "the station names, over an axis of kilometre posts. Signals whose post\n"
-    "finds no room on the plan are listed under it. Markers carry the classes\n"
-    "\"station\", \"signal\", \"tunnel\", \"slowdown\", \"text-board\",\n"
-    "\"speed-indicator\", \"abbattimento\", \"derived-board\", \"warning-board\",\n"
-    "\"advance-mark\" and \"approach-mark\".\n"
+    "the station names, over an axis of kilometre posts. Stations and signals\n"
+    "whose name or post finds no room on the plan are listed under it. Drawn\n"
+    "close to a station, the plan shows its stop area and stop point. Each\n"
+    "marker's tooltip names the values of the row that placed it. Markers\n"
+    "carry the classes \"station\", \"signal\", \"tunnel\", \"slowdown\",\n"
+    "\"text-board\", \"speed-indicator\", \"abbattimento\", \"derived-board\",\n"
+    "\"warning-board\", \"advance-mark\" and \"approach-mark\".\n"
     "\n"
     "When DIR also holds the two text sources, they are compiled in memory:\n"
     "the compile's faults head the page and the derived boards are known\n"
@@ -43,7 +48,63 @@ constexpr const char* kHelp =
     "status: 0 done, 1 a file does not fit its layout or the three files do\n"
     "not belong together, 3 a file could not be read or written, 64 bad usage.\n";
 
+// Numbers as the read-outs show them.
+template <typename Numbers>
+std::vector<std::string> as_text(const Numbers& numbers) {
+  std::vector<std::string> out;
+  for (int32_t n : numbers) out.push_back(std::to_string(n));
+  return out;
+}
+
 }  // namespace
+
+void add_written_rows(drawing::loaded_scenario* s) {
+  Diagnostics ignored;  // what the decompile could not write back is not the drawing's concern
+  const roundtrip::source_rows rows =
+      roundtrip::rebuild_rows(roundtrip::decoded_scenario{s->table, s->cells, std::nullopt}, "", "", &ignored);
+  // Signals, speed-indicator boards and slow-downs give one row each, in
+  // the order of their cells.
+  size_t signal = 0, board = 0, slowdown = 0;
+  for (size_t c = 0; c < s->cells.size(); ++c) {
+    const auto key = static_cast<int32_t>(c);
+    switch (s->cells[c].tipo) {
+      case oggetto::segnale:
+        if (signal < rows.segnali.size()) {
+          const auto& v = rows.segnali[signal++].valori;
+          s->written_by_cell[key] = as_text(v);
+        }
+        break;
+      case oggetto::indicatore_v_max:
+        if (board < rows.indicatori.size()) {
+          const auto& r = rows.indicatori[board++];
+          auto text = as_text(r.valori);
+          text.insert(text.begin(), std::to_string(r.posizione));
+          s->written_by_cell[key] = std::move(text);
+        }
+        break;
+      case oggetto::inizio_rallentamento:
+        if (slowdown < rows.rallentamenti.size()) {
+          s->written_by_cell[key] = as_text(rows.rallentamenti[slowdown++].valori);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  // Speed boards and tunnels start at the start of their cells.
+  for (const auto& b : rows.abbattimenti) {
+    s->written_by_cell[b.posizione / 50] = as_text(std::array<int32_t, 2>{b.posizione, b.valore});
+  }
+  for (const auto& t : rows.montagne) {
+    s->written_by_tunnel[t.inizio / 50] = as_text(std::array<int32_t, 3>{t.inizio, t.fine, t.tipo});
+  }
+  // Stations fill the table's rows from the first on.
+  for (size_t i = 0; i < rows.stazioni.size(); ++i) {
+    auto text = as_text(rows.stazioni[i].valori);
+    text.push_back(rows.stazioni[i].nome);
+    s->written_by_row[riga_prima_stazione + static_cast<int32_t>(i)] = std::move(text);
+  }
+}
 
 int cmd_plot(const args_t& args) {
   command_options o;
@@ -61,6 +122,7 @@ int cmd_plot(const args_t& args) {
     return r->status;
   }
   drawing::add_from_sources(fs, dir, line, train, &s);
+  add_written_rows(&s);
 
   drawing::svg_options page;
   page.title = line + " - " + train;

@@ -78,6 +78,7 @@ class served_view {
     auto c = std::make_shared<drawing::loaded_scenario>();
     PosixFileSystem fs;
     const bool found = drawing::compile_sources(fs, dir_, line_, train_, c.get(), nullptr);
+    add_written_rows(c.get());
     std::lock_guard<std::mutex> lock(mu_);
     ++generation_;
     drawing::view_options o;
@@ -229,6 +230,7 @@ int cmd_view(const args_t& args) {
     return r->status;
   }
   drawing::add_from_sources(fs, dir, line, train, &s);
+  add_written_rows(&s);
   for (const Diagnostic& d : s.diagnostics) std::cerr << format_diagnostic(d) << '\n';
   drawing::view_options ov;
   ov.title = line + " - " + train;

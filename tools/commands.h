@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace scenario::drawing {
+struct loaded_scenario;
+}
+
 namespace scenario::tool {
 
 inline constexpr int kUsage = 64;
@@ -25,5 +29,10 @@ int cmd_diff(const args_t& args);
 int cmd_explain(const args_t& args);
 int cmd_lsp(const args_t& args);
 int cmd_fmt(const args_t& args);
+
+// For plot and view: the rows an author would write for the drawing's
+// objects, read back from the files by the decompile, so that the read-outs
+// name each value as the table of the formats does.
+void add_written_rows(drawing::loaded_scenario* s);
 
 }  // namespace scenario::tool

@@ -169,6 +169,34 @@ TEST(Labels, TurnedBoxesMeetOnlyWhenTheyTouch) {
   }
 }
 
+// Text wrapped to a width: every line fits, the first may be wider than the
+// rest, and nothing is lost (a path longer than a line is cut inside).
+TEST(Labels, WrappedTextFitsAndKeepsEveryLetter) {
+  const std::string path(300, 'd');
+  const struct {
+    std::string text;
+    double first, rest;
+    bool wraps;
+  } cases[] = {
+      {"short", 400, 400, false},
+      {"", 400, 400, false},
+      {"a fault and its message running on well past the width of one line", 300, 200, true},
+      {path + "/file.txt:12:1: error: the cell is taken [E16]", 600, 500, true},
+  };
+  for (const auto& c : cases) {
+    const auto lines = wrap_text(c.text, 12, true, c.first, c.rest);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.size() > 1, c.wraps) << c.text;
+    std::string letters, original;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_LE(text_width(lines[i], 12, true), i == 0 ? c.first : c.rest) << lines[i];
+      for (char ch : lines[i]) letters += ch == ' ' ? "" : std::string(1, ch);
+    }
+    for (char ch : c.text) original += ch == ' ' ? "" : std::string(1, ch);
+    EXPECT_EQ(letters, original);
+  }
+}
+
 TEST(RouteObjects, EveryKindAtItsPosition) {
   stato_compilazione st = sample_state();
   auto put = [&](int c, uint8_t code, int16_t d1) {
@@ -194,7 +222,7 @@ TEST(RouteObjects, EveryKindAtItsPosition) {
   }
   using V = std::vector<std::string>;
   EXPECT_EQ(by_kind["text-board"], (V{"1900 GALLERIA ROVELLO m.1000", "3000 P.L. km 3+000"}));
-  EXPECT_EQ(by_kind["speed-indicator"], (V{"3500 1800 0 0"}));
+  EXPECT_EQ(by_kind["speed-indicator"], (V{"3500 90 0 0 km/h"}));
   EXPECT_EQ(by_kind["abbattimento"], (V{"4000 60", "4050 no speed"}));
   EXPECT_EQ(by_kind["derived-board"], (V{"7000 180"}));
   EXPECT_EQ(by_kind["warning-board"], (V{"6250 40 km/h"}));

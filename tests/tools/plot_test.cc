@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "compiler/codes.h"
+#include "drawing/labels.h"
 #include "model/binary_files.h"
 #include "model/file_names.h"
 #include "platform/file_system.h"
@@ -418,6 +420,84 @@ TEST(PlotEmbedded, MarksEveryStationAndSignal) {
   EXPECT_EQ(markers(svg, "label-station"), 34u);
   EXPECT_NE(svg.find(">BORGO VARNELLO<"), std::string::npos);
   EXPECT_NE(svg.find(">CALMEA<"), std::string::npos);
+}
+
+// What the plot once got wrong, one row each, on the embedded scenario
+// compiled from its sources with one signal written twice (a fault with a
+// note at the row that holds the cell), in a folder whose long name makes
+// the fault's lines longer than the page.
+TEST(PlotEmbedded, ShowsWhatTheAuthorWrote) {
+  TempDir top;
+  const std::string dir = top.file(std::string(110, 'd'));
+  std::filesystem::create_directory(dir);
+  ASSERT_EQ(run_program("scenario-tool", {"export", "--out", dir}).status, 0);
+  const std::string line = nome_linea_incorporata, train = nome_treno_incorporato;
+  ASSERT_EQ(run_program("scenario-tool", {"compile", "--dir", dir, "--line", line, "--train", train}).status, 0);
+  const std::string service = dir + "/" + nomi::treno_txt(line, train);
+  std::string text = read_file(service);
+  const std::string signal = "segnale,    2700,   2, 3, 0,  0, 0,    2,  2,0,0, 0";
+  ASSERT_NE(text.find(signal), std::string::npos);
+  text.insert(text.find(signal), signal + "\r\n");
+  write_file(service, text);
+  auto plot = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"plot", "--dir", dir, "--line", line, "--train", train,
+                                     "--out", top.file("p.svg")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto r = run_program("scenario-tool", args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return read_file(top.file("p.svg"));
+  };
+  const std::string whole = plot({});
+  // Around the station at 3,200 m, whose stop area is 400 m long.
+  const std::string near_station = plot({"--from", "2.6", "--to", "3.8"});
+  // Around the speed-indicator board at 6,100 m (80, 90 and 95 km/h).
+  const std::string near_board = plot({"--from", "5.6", "--to", "6.6"});
+
+  const struct {
+    const char* fault;
+    const std::string& svg;
+    std::vector<std::string> shown, not_shown;
+  } cases[] = {
+      {"the banner joined a fault and its note with a '?'", whole,
+       {"class=\"banner\"", "class=\"banner banner-note\""}, {"]?"}},
+      {"speed-indicator boards were labelled with their stored codes", near_board, {">80 90 95 km/h<"}, {">1600 1800 1900<"}},
+      {"(the same in every board's tooltip)", whole,
+       {"board 100 110 115 km/h at 800 m", "vas 100, vbs 110, vcs 115, strisces 0, vad 0"}, {"2000 2200 2300"}},
+      {"a signal's read-out gave encoded pairs", whole,
+       {"posizione 2700 m, sx 2, s1 3, s2 0, s3 0, rapp 0, dx 2, d1 2, d2 0, d3 0, tempo 0"}, {"s1/d1"}},
+      {"a station's stop area and stop point were not drawn", near_station,
+       {"class=\"stop-area\"", "class=\"stop-point\"", ">stop<"}, {}},
+      {"(the stop areas of a whole long route are too small to draw)", whole, {}, {"class=\"stop-area\""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(xml_fault(c.svg), "") << c.fault;
+    for (const auto& f : c.shown) EXPECT_NE(c.svg.find(f), std::string::npos) << c.fault << ": " << f;
+    for (const auto& f : c.not_shown) EXPECT_EQ(c.svg.find(f), std::string::npos) << c.fault << ": " << f;
+  }
+
+  // The banner ran off the page: every line of it now fits the page's width.
+  size_t banner_lines = 0;
+  for (size_t p = whole.find("<text class=\"banner"); p != std::string::npos;
+       p = whole.find("<text class=\"banner", p + 1)) {
+    const size_t a = whole.find('>', p) + 1;
+    const std::string shown = whole.substr(a, whole.find('<', a) - a);
+    EXPECT_LE(drawing::text_width(shown, 12, true), 1600 - 2 * 70) << shown;
+    ++banner_lines;
+  }
+  EXPECT_GE(banner_lines, 4u);
+
+  // Every station is named on the plan or listed under it.
+  const size_t list = whole.find("Stations and slow-downs (no room on the plan): ");
+  size_t stations = 0;
+  for (size_t p = text.find("\nstazione,"); p != std::string::npos; p = text.find("\nstazione,", p + 1)) {
+    const std::string row = text.substr(p + 1, text.find('\r', p) - p - 1);
+    const std::string name = row.substr(row.rfind(", ") + 2);
+    const bool labelled = whole.find(">" + name + "<") != std::string::npos;
+    const bool listed = list != std::string::npos && whole.find(name + " (", list) != std::string::npos;
+    EXPECT_TRUE(labelled || listed) << name;
+    ++stations;
+  }
+  EXPECT_EQ(stations, 34u);
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ struct page_report {
   std::vector<band> bands;  // the charts, top to bottom
   int plan_height = -1, charts_height = -1;
   int labels = -1, labels_under_text = -1;  // the plan's labels, and those under the window's text
+  int station_labels = -1, stops = -1, names_cut = -1;  // station names on the plan, stop areas, names cut short
+  std::vector<std::string> unlabelled;  // stations listed at the plan's foot
   std::set<std::string> visible;  // "kind|name|metres"
   std::map<std::string, std::string> readouts;  // kind -> read-out of its first object
 };
@@ -79,6 +81,10 @@ page_report read_report(const std::string& dom) {
       const size_t a = v->find('|'), b = v->find('|', a + 1);
       r.bands.push_back({v->substr(0, a), std::atoi(v->c_str() + a + 1), std::atoi(v->c_str() + b + 1)});
     }
+    else if (auto v = after("station-labels: ")) r.station_labels = std::atoi(v->c_str());
+    else if (auto v = after("unlabelled: ")) r.unlabelled.push_back(*v);
+    else if (auto v = after("stops: ")) r.stops = std::atoi(v->c_str());
+    else if (auto v = after("names-cut: ")) r.names_cut = std::atoi(v->c_str());
     else if (auto v = after("visible: ")) r.visible.insert(*v);
     else if (auto v = after("readout: ")) r.readouts[v->substr(0, v->find('|'))] = v->substr(v->find('|') + 1);
     else if (line == "end") r.complete = true;
@@ -202,6 +208,25 @@ class ViewBrowser : public ::testing::Test {
     EXPECT_NE(first_station.find("time"), std::string::npos) << first_station;
     // Boards of the derivation rules say so.
     EXPECT_NE(readout("derived-board").find("(derived)"), std::string::npos) << readout("derived-board");
+    // A signal reads out its row's values by name, not the stored pairs.
+    for (const char* value : {"posizione ", " sx ", " s1 ", " d3 ", " tempo "}) {
+      EXPECT_NE(readout("signal").find(value), std::string::npos) << readout("signal");
+    }
+    EXPECT_EQ(readout("signal").find("s1/d1"), std::string::npos) << readout("signal");
+    EXPECT_EQ(r.names_cut, 0);
+
+    // The whole route: every station named on the plan or listed at its
+    // foot, no station name in the charts cut short, no stop area drawn.
+    const std::string whole = "0," + std::to_string(expected.stations.back().second / 1000 + 1);
+    const page_report w = open_page(html, whole);
+    EXPECT_EQ(w.station_labels + static_cast<int>(w.unlabelled.size()), static_cast<int>(expected.stations.size()));
+    EXPECT_EQ(w.names_cut, 0);
+    EXPECT_EQ(w.stops, 0);
+    // Close to the second station: its stop area is drawn.
+    const int32_t second = expected.stations[1].second;
+    const page_report close = open_page(html, std::to_string((second - 600) / 1000.0) + "," +
+                                              std::to_string((second + 600) / 1000.0));
+    EXPECT_GE(close.stops, 1);
     screenshot(html, "0," + std::to_string(expected.stations.back().second / 1000 + 1), name + "-whole");
     screenshot(html, std::to_string(from / 1000.0) + "," + std::to_string(to / 1000.0), name + "-window");
     screenshot(html, std::to_string(from / 1000.0) + "," + std::to_string(from / 1000.0 + 1.5), name + "-close");

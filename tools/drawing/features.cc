@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+
+#include "compiler/recorders.h"
+#include "model/formats.h"
 
 namespace scenario::drawing {
 
@@ -88,9 +92,17 @@ std::string clock_time(int32_t seconds) {
   return buf;
 }
 
-std::string signal_pair(int v) {
-  // s·10 + d, written back as "s/d".
-  return std::to_string(v / 10) + "/" + std::to_string(v % 10);
+// The values of a row as the table of the formats names them, each with
+// its unit: `shown` holds them in the order of the keyword's values.
+std::vector<std::pair<std::string, std::string>> named_values(formats::Keyword k,
+                                                              const std::vector<std::string>& shown) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto& values = formats::entry(k).values;
+  for (size_t i = 0; i < shown.size() && i < values.size(); ++i) {
+    const formats::Value& v = values[i];
+    out.emplace_back(std::string(v.name), v.unit.empty() ? shown[i] : shown[i] + " " + std::string(v.unit));
+  }
+  return out;
 }
 
 }  // namespace
@@ -110,6 +122,14 @@ std::vector<route_object> route_objects(const loaded_scenario& s) {
   // holds their position; speed boards and stretches in that cell.
   auto after = [](size_t c) { return static_cast<int32_t>(50 * (static_cast<int64_t>(c) - 1)); };
   auto in = [](size_t c) { return static_cast<int32_t>(50 * static_cast<int64_t>(c)); };
+  // The row written for cell c, by the names of keyword k; nothing when
+  // the rows are not known.
+  auto written = [&](size_t c, formats::Keyword k) {
+    const auto& rows = k == formats::Keyword::montagna ? s.written_by_tunnel : s.written_by_cell;
+    const auto w = rows.find(static_cast<int32_t>(c));
+    return w == rows.end() ? std::vector<std::pair<std::string, std::string>>{} : named_values(k, w->second);
+  };
+  std::map<int32_t, int32_t> stop_points;  // table row -> its stop point's cell
 
   for (size_t c = 0; c < n; ++c) {
     const cella& x = cells[c];
@@ -120,11 +140,12 @@ std::vector<route_object> route_objects(const loaded_scenario& s) {
       case oggetto::segnale: {
         o.kind = object_kind::signal;
         o.metre = o.end_metre = after(c);
-        o.values = {{"s1/d1", signal_pair(x.dato1)},
-                    {"s2/d2", signal_pair(x.dato2)},
-                    {"s3/d3", signal_pair(x.dato3)},
-                    {"rapp*10 + sx*3 + dx", std::to_string(x.dato4)},
-                    {"tempo", std::to_string(x.tempo)}};
+        o.values = written(c, formats::Keyword::segnale);
+        if (o.values.empty()) {
+          o.values = {{"dato1", std::to_string(x.dato1)}, {"dato2", std::to_string(x.dato2)},
+                      {"dato3", std::to_string(x.dato3)}, {"dato4", std::to_string(x.dato4)},
+                      {"tempo", std::to_string(x.tempo)}};
+        }
         break;
       }
       case oggetto::inizio_rallentamento: {
@@ -134,10 +155,13 @@ std::vector<route_object> route_objects(const loaded_scenario& s) {
         while (e < n && cells[e].tipo != oggetto::fine_rallentamento) ++e;
         o.end_metre = e < n ? after(e) : o.metre;
         o.name = std::to_string(x.dato1) + " km/h";
-        o.values = {{"speed", std::to_string(x.dato1) + " km/h"},
-                    {"length", std::to_string(o.end_metre - o.metre) + " m"},
-                    {"dato2", std::to_string(x.dato2)},
-                    {"dato3", std::to_string(x.dato3)}};
+        o.values = written(c, formats::Keyword::rallentamento);
+        if (o.values.empty()) {
+          o.values = {{"v", std::to_string(x.dato1) + " km/h"},
+                      {"length", std::to_string(o.end_metre - o.metre) + " m"},
+                      {"dato2", std::to_string(x.dato2)},
+                      {"dato3", std::to_string(x.dato3)}};
+        }
         break;
       }
       case oggetto::avviso_rallentamento:
@@ -155,11 +179,14 @@ std::vector<route_object> route_objects(const loaded_scenario& s) {
       case oggetto::indicatore_v_max:
         o.kind = object_kind::speed_indicator;
         o.metre = o.end_metre = after(c);
-        o.name = std::to_string(x.dato1) + " " + std::to_string(x.dato2) + " " + std::to_string(x.dato3);
-        o.values = {{"dato1", std::to_string(x.dato1)},
-                    {"dato2", std::to_string(x.dato2)},
-                    {"dato3", std::to_string(x.dato3)},
-                    {"stripes", std::to_string(x.dato4)}};
+        // Labelled by its three speeds in km/h (vas, vbs, vcs).
+        for (int16_t d : {x.dato1, x.dato2, x.dato3}) o.name += std::to_string(valori_indicatore(d).first) + " ";
+        o.name += "km/h";
+        o.values = written(c, formats::Keyword::indicatori_v);
+        if (o.values.empty()) {
+          o.values = {{"dato1", std::to_string(x.dato1)}, {"dato2", std::to_string(x.dato2)},
+                      {"dato3", std::to_string(x.dato3)}, {"dato4", std::to_string(x.dato4)}};
+        }
         break;
       case oggetto::cartello_velocita:
       case oggetto::cartello_senza_velocita:
@@ -167,7 +194,10 @@ std::vector<route_object> route_objects(const loaded_scenario& s) {
         o.derived = o.kind == object_kind::derived_board;
         o.metre = o.end_metre = in(c);
         o.name = x.tipo == oggetto::cartello_velocita ? std::to_string(x.dato1) : "no speed";
-        o.values = {{"speed", x.tipo == oggetto::cartello_velocita ? std::to_string(x.dato1) + " km/h" : "none"}};
+        if (!o.derived) o.values = written(c, formats::Keyword::abbattimento);
+        if (o.values.empty()) {
+          o.values = {{"speed", x.tipo == oggetto::cartello_velocita ? std::to_string(x.dato1) + " km/h" : "none"}};
+        }
         break;
       case oggetto::cartello_indicatore: {
         o.kind = object_kind::text_board;
@@ -182,9 +212,17 @@ std::vector<route_object> route_objects(const loaded_scenario& s) {
           if (o.origin.empty()) o.origin = place(s.row_origin[r]);
         }
         o.name = text;
-        o.values = {{"text", text}, {"row", std::to_string(x.dato1)}};
+        o.values = named_values(formats::Keyword::cartello_indicatore,
+                                {std::to_string(o.metre),
+                                 x.dato1 >= 0 && x.dato1 < righe_tabella_sim ? s.table[static_cast<size_t>(x.dato1)].testo
+                                                                            : std::string()});
+        o.values.emplace_back("table row", std::to_string(x.dato1));
         break;
       }
+      case oggetto::arresto_stazione:
+        stop_points.emplace(x.dato1, static_cast<int32_t>(c));
+        o.cell = -1;
+        break;
       default:
         o.cell = -1;
     }
@@ -226,9 +264,10 @@ std::vector<route_object> route_objects(const loaded_scenario& s) {
       if (g.size() >= 2 && g[0] == "GALLERIA") name = g[1];
     }
     o.name = name;
-    o.values = {{"name", name.empty() ? "(no board)" : name},
-                {"length", std::to_string(o.end_metre - o.metre) + " m"},
-                {"kind", std::to_string(cells[c].galleria)}};
+    o.values = written(c, formats::Keyword::montagna);
+    if (o.values.empty()) o.values.emplace_back("kind", std::to_string(cells[c].galleria));
+    o.values.emplace_back("name", name.empty() ? "(no board)" : name);
+    o.values.emplace_back("length", std::to_string(o.end_metre - o.metre) + " m");
     out.push_back(std::move(o));
     c = e + 1;
   }
@@ -240,11 +279,19 @@ std::vector<route_object> route_objects(const loaded_scenario& s) {
     o.metre = o.end_metre = row.progressiva;
     o.name = trim(row.testo);
     o.origin = place(s.row_origin[static_cast<size_t>(r)]);
-    o.values = {{"stop point", std::to_string(50 * (static_cast<int64_t>(row.fine) / 50 - 1)) + " m"},
-                {"stretch", std::to_string(row.inizio) + " - " + std::to_string(row.fine) + " m"},
-                {"time", clock_time(row.orario)},
-                {"kind", std::to_string(row.tipo)},
-                {"row", std::to_string(r)}};
+    if (const auto w = s.written_by_row.find(r); w != s.written_by_row.end()) {
+      o.values = named_values(formats::Keyword::stazione, w->second);
+    } else {
+      o.values = {{"kind", std::to_string(row.tipo)}};
+    }
+    o.stop_area = {{row.inizio, row.fine}};
+    o.values.emplace_back("stop area", std::to_string(row.inizio) + " - " + std::to_string(row.fine) + " m");
+    if (const auto p = stop_points.find(r); p != stop_points.end()) {
+      o.stop_point = in(static_cast<size_t>(p->second));
+      o.values.emplace_back("stop point", std::to_string(*o.stop_point) + " m");
+    }
+    o.values.emplace_back("time", clock_time(row.orario));
+    o.values.emplace_back("table row", std::to_string(r));
     out.push_back(std::move(o));
   }
   std::stable_sort(out.begin(), out.end(),

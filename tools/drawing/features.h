@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,15 @@ struct loaded_scenario {
   std::vector<bool> derived;
   // Faults of the compile and misfits between the files; shown as a banner.
   Diagnostics diagnostics;
+  // The values of the rows behind the objects as an author writes them, in
+  // the order of their keyword's values in the table of the formats: by the
+  // cell of a signal, a speed-indicator board, a slow-down's start or a
+  // speed board; by a tunnel's first cell (which may hold a signal too);
+  // by the table row of a station. They are the decompile's reading of the
+  // files, whose inverses of the stored forms are the compiler's, and are
+  // filled by the commands (the drawing does not reach the decompile).
+  // Empty: the read-outs show the stored fields.
+  std::map<int32_t, std::vector<std::string>> written_by_cell, written_by_tunnel, written_by_row;
 
   int32_t length() const { return std::max<int32_t>(0, table[riga_treno].fine); }
 };
@@ -109,10 +120,18 @@ struct route_object {
   int32_t metre = 0;      // route position
   int32_t end_metre = 0;  // end of a stretch (tunnel, slow-down); = metre for a point
   std::string name;       // short label (station or tunnel name, speed, post)
-  std::vector<std::pair<std::string, std::string>> values;  // read-out, in order
+  // The read-out, in order: each value of the row that placed the object,
+  // by its name in the table of the formats and with its unit, then what
+  // the compile made of it (a station's stop area, a tunnel's name).
+  std::vector<std::pair<std::string, std::string>> values;
   std::string origin;  // "file:line" of the row that placed it; empty when unknown
   int32_t cell = -1;
   bool derived = false;
+  // A station's stop area (`inizio` .. `fine` of its table row) and the
+  // route position of its stop point; none for other kinds, and no stop
+  // point where the route holds none for the station.
+  std::optional<std::pair<int32_t, int32_t>> stop_area;
+  std::optional<int32_t> stop_point;
 };
 
 // Every object, sorted by position (stations by their position, stretches by

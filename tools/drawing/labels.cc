@@ -27,6 +27,40 @@ double text_width(const std::string& t, double size, bool bold) {
   return em * size * (bold ? 1.1 : 1.0) + 4;
 }
 
+std::vector<std::string> wrap_text(const std::string& t, double size, bool bold, double first_width,
+                                   double width) {
+  std::vector<std::string> lines;
+  std::string line;
+  auto limit = [&] { return lines.empty() ? first_width : width; };
+  size_t p = 0;
+  while (p < t.size()) {
+    const size_t space = t.find(' ', p);
+    std::string word = t.substr(p, space == std::string::npos ? std::string::npos : space - p);
+    p = space == std::string::npos ? t.size() : space + 1;
+    const std::string joined = line.empty() ? word : line + " " + word;
+    if (text_width(joined, size, bold) <= limit()) {
+      line = joined;
+      continue;
+    }
+    if (!line.empty()) {
+      lines.push_back(line);
+      line.clear();
+    }
+    // A word wider than a line (a long path) is cut where the line is full.
+    while (text_width(word, size, bold) > limit()) {
+      size_t n = 1;
+      while (n < word.size() && text_width(word.substr(0, n + 1), size, bold) <= limit()) ++n;
+      // Never inside a UTF-8 letter.
+      while (n > 1 && n < word.size() && (static_cast<unsigned char>(word[n]) & 0xC0) == 0x80) --n;
+      lines.push_back(word.substr(0, n));
+      word.erase(0, n);
+    }
+    line = word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
 bool box::contains(point p, double margin) const {
   const double dx = p.x - c.x, dy = p.y - c.y;
   return std::abs(dx * ux + dy * uy) <= mw + margin &&

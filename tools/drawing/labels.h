@@ -18,6 +18,12 @@ namespace scenario::drawing {
 // keeps labels apart.
 double text_width(const std::string& t, double size, bool bold = false);
 
+// `t` broken into lines at its spaces, the first at most `first_width`
+// wide and the others at most `width`, by text_width; a word wider than a
+// whole line is broken inside. Never empty.
+std::vector<std::string> wrap_text(const std::string& t, double size, bool bold, double first_width,
+                                   double width);
+
 // A box on the page, possibly turned: centre, unit axis along its width,
 // half width and half height.
 struct box {

@@ -49,11 +49,17 @@ class svg_page {
     return kMargin + (kWidth - 2 * kMargin) * (metre - from_) / std::max(1.0, plan_end_ - from_);
   }
   bool in_window(double m) const { return m >= from_ && m <= plan_end_; }
+  bool shows_stop_area(const route_object& o) const;
   std::string path_data(double from, double to) const;
+  // The plan's scale and frame; with a negative `top`, the scale only.
   void lay_out_plan(double top);
   void draw_plan();
   void draw_marker(const route_object& o);
   void place_labels(std::vector<std::pair<double, label>> v, bool must_place);
+  // A station's stop area along the line and its stop point across it;
+  // whether the stop point was drawn.
+  bool draw_stop(const route_object& o);
+  double list_lines(double y, const std::string& head, const std::vector<std::string>& items);
   bool put_label(double metre, const label& e, bool far, const char* css_class = nullptr);
   void station_strip(double names_y, double top, double bottom);
   double draw_charts(double top);
@@ -72,6 +78,8 @@ class svg_page {
   double plan_top_ = 0, plan_bottom_ = 0;
   int left_out_ = 0;
   std::vector<std::string> unlabelled_posts_;
+  // Station and slow-down labels that found no place, with their posts.
+  std::vector<std::string> unlabelled_names_;
 };
 
 point svg_page::normal(double metre) const {
@@ -111,6 +119,7 @@ void svg_page::lay_out_plan(double top) {
   // and at most 720 px (a route that runs mostly across is scaled down).
   const double h = std::clamp(w * eh / ew, 160.0, 720.0);
   scale_ = std::min(w / ew, h / eh);
+  if (top < 0) return;
   plan_top_ = top;
   plan_bottom_ = top + h + 2 * kLabelRoom;
   sx_ = kMargin + kLabelRoom + (w - scale_ * ew) / 2 - scale_ * e.x0;
@@ -121,10 +130,12 @@ void svg_page::lay_out_plan(double top) {
 void svg_page::draw_marker(const route_object& o) {
   const point p = on_page(o.metre);
   const point n = normal(o.metre);
+  std::string values;
+  for (const auto& [name, value] : o.values) values += (values.empty() ? ": " : ", ") + name + " " + value;
   const std::string title = "<title>" + xml_text(std::string(kind_caption(o.kind)) +
                                                   (o.name.empty() ? "" : " " + o.name) + " at " +
                                                   metres(o.metre) + " (post " +
-                                                  testo_post(km_.post(o.metre)) + ")") +
+                                                  testo_post(km_.post(o.metre)) + ")" + values) +
                             "</title>";
   auto bar = [&](double from, double to) {
     return std::make_pair(point{p.x + from * n.x, p.y + from * n.y}, point{p.x + to * n.x, p.y + to * n.y});
@@ -195,6 +206,32 @@ void svg_page::draw_marker(const route_object& o) {
   }
 }
 
+bool svg_page::shows_stop_area(const route_object& o) const {
+  if (o.kind != object_kind::station || !o.stop_area) return false;
+  const auto [a, b] = *o.stop_area;
+  // Only where the stretch drawn is close enough for the area to read as
+  // one: at least 60 px of line.
+  return b > a && b >= from_ && a <= plan_end_ && (b - a) * scale_ >= 60;
+}
+
+bool svg_page::draw_stop(const route_object& o) {
+  const auto [a, b] = *o.stop_area;
+  b_ << "<path class=\"stop-area\" d=\"" << path_data(std::max<double>(a, from_), std::min<double>(b, plan_end_))
+     << "\"><title>" << xml_text("stop area of " + o.name + ", " + metres(a) + " - " + metres(b)) << "</title></path>\n";
+  if (!o.stop_point || !in_window(*o.stop_point)) return false;
+  const double m = *o.stop_point;
+  const point p = on_page(m), n = normal(m);
+  const point q0{p.x - 8 * n.x, p.y - 8 * n.y}, q1{p.x + 8 * n.x, p.y + 8 * n.y};
+  b_ << "<path class=\"stop-point\" d=\"M" << f1(q0.x) << "," << f1(q0.y) << " L" << f1(q1.x) << ","
+     << f1(q1.y) << "\"><title>"
+     << xml_text("stop point of " + o.name + " at " + metres(*o.stop_point) + " (post " +
+                 testo_post(km_.post(*o.stop_point)) + ")")
+     << "</title></path>\n";
+  occ_.add_marker(box::upright(std::min(q0.x, q1.x) - 2, std::min(q0.y, q1.y) - 2, std::max(q0.x, q1.x) + 2,
+                               std::max(q0.y, q1.y) + 2));
+  return true;
+}
+
 void svg_page::draw_plan() {
   const double route_end = std::min<double>(std::min(length_, to_), plan_end_);
   // The line, and the track beyond the end of the route.
@@ -210,6 +247,9 @@ void svg_page::draw_plan() {
   // Stretches first, point marks over them, stations last on top.
   for (int pass = 0; pass < 3; ++pass) {
     for (const route_object& o : objects_) {
+      if (pass == 0 && shows_stop_area(o) && draw_stop(o)) {
+        secondary.push_back({static_cast<double>(*o.stop_point), {"stop", 8.5, 30, false, false, "label-stop"}});
+      }
       const bool is_stretch = o.kind == object_kind::tunnel || o.kind == object_kind::slowdown;
       const int own_pass = is_stretch ? 0 : o.kind == object_kind::station ? 2 : 1;
       if (own_pass != pass) continue;
@@ -277,8 +317,12 @@ void svg_page::place_labels(std::vector<std::pair<double, label>> v, bool must_p
     // Secondary labels that find no room close by are left out.
     if (e.text.empty() || put_label(m, e, false) || !must_place) continue;
     // Rather than hide a name, write it farther out, at the first place free
-    // of other labels, with a leader back to its marker.
-    if (!put_label(m, e, true)) ++left_out_;
+    // of other labels, with a leader back to its marker; failing that, it is
+    // listed under the plan.
+    if (!put_label(m, e, true)) {
+      ++left_out_;
+      unlabelled_names_.push_back(e.text + " (" + testo_post(km_.post(static_cast<int64_t>(m))) + ")");
+    }
   }
 }
 
@@ -427,15 +471,20 @@ double svg_page::draw_axis(double y) {
 
 double svg_page::list_unlabelled(double y) {
   // What the plan could not label, written out so that nothing is lost.
-  if (unlabelled_posts_.empty()) return y;
+  y = list_lines(y, "Stations and slow-downs (no room on the plan): ", unlabelled_names_);
+  return list_lines(y, "Signals at posts (no room on the plan): ", unlabelled_posts_);
+}
+
+double svg_page::list_lines(double y, const std::string& head, const std::vector<std::string>& items) {
+  if (items.empty()) return y;
   // A long route drawn whole can leave thousands: a few lines of them, then
   // how to see the rest.
   constexpr size_t kMaxLines = 4;
-  std::string line = "Signals at posts (no room on the plan): ";
+  std::string line = head;
   std::vector<std::string> lines;
-  const size_t n = unlabelled_posts_.size();
+  const size_t n = items.size();
   for (size_t i = 0; i < n; ++i) {
-    const std::string piece = unlabelled_posts_[i] + (i + 1 < n ? ", " : "");
+    const std::string piece = items[i] + (i + 1 < n ? ", " : "");
     if (text_width(line + piece, 11) > kWidth - 2 * kMargin) {
       lines.push_back(line);
       line.clear();
@@ -499,20 +548,36 @@ svg_result svg_page::draw() {
   // carry hundreds, which would push the drawing off the page).
   constexpr int kWarningsShown = 5;
   int warnings = 0, not_shown = 0;
-  auto banner_line = [&](const std::string& text) {
-    y += 17;
-    b_ << "<text class=\"banner\" x=\"" << kMargin << "\" y=\"" << y << "\">" << xml_text(text)
-       << "</text>\n";
+  // Each diagnostic and each of its notes on a line of its own, wrapped
+  // within the page: a long message goes on over indented lines. The
+  // measure of text_width runs a little short for bold text in the wide
+  // faces, hence the tenth kept free.
+  const double banner_width = (kWidth - 2 * kMargin) * 0.9;
+  auto banner_line = [&](const std::string& text, const char* cls) {
+    double x = kMargin;
+    for (const std::string& piece : wrap_text(text, 12, true, banner_width, banner_width - 24)) {
+      y += 17;
+      b_ << "<text class=\"" << cls << "\" x=\"" << x << "\" y=\"" << y << "\">" << xml_text(piece)
+         << "</text>\n";
+      x = kMargin + 24;
+    }
   };
   for (const Diagnostic& d : s_.diagnostics) {
     if (d.severity != Severity::kError && warnings++ >= kWarningsShown) {
       ++not_shown;
       continue;
     }
-    banner_line(format_diagnostic(d));
+    const std::string text = format_diagnostic(d);
+    size_t a = 0;
+    for (bool first = true; a <= text.size(); first = false) {
+      const size_t e = std::min(text.find('\n', a), text.size());
+      banner_line(text.substr(a, e - a), first ? "banner" : "banner banner-note");
+      a = e + 1;
+    }
   }
   if (not_shown > 0) {
-    banner_line("... and " + std::to_string(not_shown) + " more warnings or notes; `scenario-tool check` lists them all");
+    banner_line("... and " + std::to_string(not_shown) + " more warnings or notes; `scenario-tool check` lists them all",
+                "banner");
   }
 
   // Legend: its markers have classes of their own, so that only the route's
@@ -531,6 +596,13 @@ svg_result svg_page::draw() {
   }
   y += 18;
   lx = kMargin;
+  lay_out_plan(-1);
+  if (std::any_of(objects_.begin(), objects_.end(), [&](const route_object& o) { return shows_stop_area(o); })) {
+    legend_entry("<line x1=\"-6\" y1=\"0\" x2=\"14\" y2=\"0\" stroke=\"#1f5fbf\" stroke-width=\"14\" "
+                 "stroke-opacity=\"0.2\"/><line x1=\"4\" y1=\"-7\" x2=\"4\" y2=\"7\" stroke=\"#1f3f7f\" "
+                 "stroke-width=\"3\"/>",
+                 "a station's stop area and stop point", 260);
+  }
   if (plan_end_ > length_) legend_entry("<line x1=\"-6\" y1=\"0\" x2=\"14\" y2=\"0\" stroke=\"#999\" stroke-width=\"1.5\" stroke-dasharray=\"5 4\"/>",
        "track beyond the end of the route: the first " + f1(kRunoffShown / 1000) + " km of " +
            f1((plan_.last() - length_) / 1000) + " km of run-off",
@@ -546,11 +618,6 @@ svg_result svg_page::draw() {
   }
   draw_plan();
   y = plan_bottom_;
-  if (left_out_ > 0) {
-    y += 16;
-    b_ << "<text class=\"subtitle\" x=\"" << kMargin << "\" y=\"" << y << "\">" << left_out_
-       << " station or slow-down labels found no free place</text>\n";
-  }
   y = list_unlabelled(y + 4);
   y = draw_charts(y + 10);
   y = draw_axis(y + 16);
@@ -564,6 +631,7 @@ svg_result svg_page::draw() {
          ".title { font-size: 20px; font-weight: bold; }\n"
          ".subtitle { font-size: 12px; fill: #555; }\n"
          ".banner { font-size: 12px; font-weight: bold; fill: #b00020; }\n"
+         ".banner-note { font-weight: normal; fill: #444; }\n"
          ".line { fill: none; stroke: #2b2b2b; stroke-width: 2.2; stroke-linejoin: round; }\n"
          ".runoff { fill: none; stroke: #999; stroke-width: 1.5; stroke-dasharray: 5 4; }\n"
          ".tunnel { fill: none; stroke: #8a5a2b; stroke-width: 7; stroke-opacity: 0.75; "
@@ -585,6 +653,9 @@ svg_result svg_page::draw() {
          ".label-tunnel { font-size: 10px; font-style: italic; fill: #7a4a1b; }\n"
          ".label-signal { font-size: 8.5px; fill: #a03020; }\n"
          ".label-board { font-size: 8.5px; fill: #4a2a6a; }\n"
+         ".stop-area { fill: none; stroke: #1f5fbf; stroke-width: 14; stroke-opacity: 0.2; }\n"
+         ".stop-point { stroke: #1f3f7f; stroke-width: 3; }\n"
+         ".label-stop { font-size: 8.5px; font-weight: bold; fill: #1f3f7f; }\n"
          ".profile-station { font-size: 9.5px; fill: #1f3f7f; }\n"
          ".chart-title { font-size: 12px; font-weight: bold; fill: #333; }\n"
          ".tick { font-size: 10px; fill: #444; }\n"

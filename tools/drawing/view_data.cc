@@ -114,6 +114,10 @@ std::string view_data(const loaded_scenario& s, const view_options& o) {
     if (!x.name.empty()) j += ",\"n\":" + json_string(x.name);
     if (!x.origin.empty()) j += ",\"o\":" + json_string(x.origin);
     if (x.derived) j += ",\"d\":1";
+    if (x.stop_area) {
+      j += ",\"a\":[" + std::to_string(x.stop_area->first) + "," + std::to_string(x.stop_area->second) + "]";
+    }
+    if (x.stop_point) j += ",\"s\":" + std::to_string(*x.stop_point);
     if (x.kind != object_kind::approach_mark && x.kind != object_kind::advance_mark) {
       j += ",\"v\":[";
       for (size_t i = 0; i < x.values.size(); ++i) {

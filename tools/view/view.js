@@ -5,7 +5,7 @@
   // the drawing's table of kinds when the page is made. Stretches are drawn
   // along the line, the rest as marks across it.
   var KINDS = /*@KINDS@*/[];
-  var CAPTION = {};
+  var CAPTION = { 'stop-area': 'stop area of', 'stop-point': 'stop point of' };
   KINDS.forEach(function (k) { CAPTION[k[0]] = k[3]; });
   var COLOUR = {};
   KINDS.forEach(function (k) { COLOUR[k[0]] = k[2]; });
@@ -21,7 +21,8 @@
   var tip = document.getElementById('tip');
   var marks = [];          // screen marks of the last frame, for hovering
   // The last frame's scale text, chart bands and plan labels, for #report.
-  var drawn = { scale: '', bands: [], labels: [] };
+  // Also the station names the plan had no room for and the stop areas drawn.
+  var drawn = { scale: '', bands: [], labels: [], unlabelled: [], stops: 0 };
   var pending = false;
   var BLOCK = 256;
 
@@ -185,6 +186,9 @@
     var wt = windowTextBox();
     if (wt) occupied.push(wt);
     drawn.labels = [];
+    drawn.unlabelled = [];
+    drawn.stationLabels = 0;
+    drawn.stops = 0;
     function free(r) {
       for (var i = 0; i < occupied.length; i++) {
         var o = occupied[i];
@@ -197,6 +201,28 @@
       for (var k = 0; k < objs.length; k++) {
         var o = objs[k];
         if (!layers[o.k]) continue;
+        // A station's stop area along the line and its stop point across
+        // it, under everything else, once the area spans 60 px or more.
+        if (pass === 0 && o.a && o.a[1] > o.a[0] && (o.a[1] - o.a[0]) * view.s >= 60 &&
+            o.a[1] >= win.from - 2000 && o.a[0] <= win.to + 2000) {
+          strokeRange(Math.floor(o.a[0] / plan.step), Math.max(Math.ceil(o.a[1] / plan.step), Math.floor(o.a[0] / plan.step) + 1),
+                      'rgba(31,95,191,0.2)', 14);
+          var am = toScreen(planPoint((o.a[0] + o.a[1]) / 2), W, H);
+          marks.push({ x: am[0], y: am[1], o: { k: 'stop-area', m: o.a[0], e: o.a[1], n: o.n, p: fmtPost(postAt(o.a[0])), o: o.o }, r: 6 });
+          drawn.stops++;
+          if (o.s !== undefined) {
+            var sp = toScreen(planPoint(o.s), W, H), sn = alongNormal(o.s);
+            ctx.strokeStyle = '#1f3f7f';
+            ctx.lineWidth = 3;
+            ctx.beginPath();
+            ctx.moveTo(sp[0] - 8 * sn[0], sp[1] - 8 * sn[1]);
+            ctx.lineTo(sp[0] + 8 * sn[0], sp[1] + 8 * sn[1]);
+            ctx.stroke();
+            marks.push({ x: sp[0], y: sp[1], o: { k: 'stop-point', m: o.s, n: o.n, p: fmtPost(postAt(o.s)), o: o.o }, r: 6 });
+            occupied.push([sp[0] - 5, sp[1] - 5, sp[0] + 5, sp[1] + 5]);
+            labels.push({ p: [sp[0] + 10 * sn[0], sp[1] + 10 * sn[1]], t: 'stop', f: 'bold 9px sans-serif', c: '#1f3f7f', pr: 2 });
+          }
+        }
         var stretch = o.k === 'tunnel' || o.k === 'slowdown';
         if ((stretch ? 0 : o.k === 'station' ? 2 : 1) !== pass) continue;
         var end = o.e === undefined ? o.m : o.e;
@@ -224,7 +250,7 @@
           ctx.fill();
           ctx.lineWidth = 2.5;
           ctx.stroke();
-          labels.push({ p: p, t: o.n || '', f: 'bold 12px sans-serif', c: '#1f3f7f', pr: 0 });
+          labels.push({ p: p, t: o.n || '', f: 'bold 12px sans-serif', c: '#1f3f7f', pr: 0, must: o });
         } else if (o.k === 'signal') {
           ctx.beginPath();
           ctx.moveTo(p[0] - 6 * nrm[0], p[1] - 6 * nrm[1]);
@@ -276,24 +302,71 @@
     // Labels by priority: names, then posts, then the rest; each only where
     // it covers no earlier label.
     labels.sort(function (a, b) { return a.pr - b.pr; });
-    labels.forEach(function (l) {
-      if (!l.t) return;
+    function put(l, tries, leader) {
       ctx.font = l.f;
       var w = ctx.measureText(l.t).width, h = 12;
-      var tries = [[8, -8], [8, 14], [-w - 8, -8], [-w - 8, 14], [8, -22], [-w - 8, 28]];
       for (var i = 0; i < tries.length; i++) {
         var x = l.p[0] + tries[i][0], y = l.p[1] + tries[i][1];
         var r = [x - 1, y - h + 2, x + w + 1, y + 3];
         if (r[0] < 0 || r[2] > W || r[1] < 0 || r[3] > H || !free(r)) continue;
         occupied.push(r);
         drawn.labels.push(r);
+        if (leader) {
+          ctx.strokeStyle = '#888';
+          ctx.lineWidth = 0.7;
+          ctx.beginPath();
+          ctx.moveTo(l.p[0], l.p[1]);
+          ctx.lineTo(Math.max(r[0], Math.min(r[2], l.p[0])), Math.max(r[1], Math.min(r[3], l.p[1])));
+          ctx.stroke();
+        }
         ctx.fillStyle = 'rgba(255,255,255,0.75)';
         ctx.fillRect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
         ctx.fillStyle = l.c;
         ctx.fillText(l.t, x, y);
+        return true;
+      }
+      return false;
+    }
+    labels.forEach(function (l) {
+      if (!l.t) return;
+      var w = (ctx.font = l.f, ctx.measureText(l.t).width);
+      if (put(l, [[8, -8], [8, 14], [-w - 8, -8], [-w - 8, 14], [8, -22], [-w - 8, 28]], false)) {
+        if (l.must) drawn.stationLabels++;
         return;
       }
+      if (!l.must) return;
+      // A station's name is never dropped: farther out with a leader back
+      // to its marker, and failing that in the list at the plan's foot.
+      var far = [];
+      [40, 70, 110, 160].forEach(function (d) {
+        [[0, -1], [0, 1], [1, -1], [-1, -1], [1, 1], [-1, 1], [1, 0], [-1, 0]].forEach(function (u) {
+          far.push([u[0] * d - (u[0] < 0 ? w : u[0] === 0 ? w / 2 : 0), u[1] * d * 0.6 + 4]);
+        });
+      });
+      if (put(l, far, true)) drawn.stationLabels++;
+      else drawn.unlabelled.push(l.must);
     });
+    if (drawn.unlabelled.length) {
+      // The names without a place, wrapped over the plan's foot, above the
+      // scale bar.
+      ctx.font = '11px sans-serif';
+      var lines = [], line = 'Stations not labelled here: ';
+      drawn.unlabelled.forEach(function (o, i) {
+        var piece = (o.n || '') + ' (' + o.p + ')' + (i + 1 < drawn.unlabelled.length ? ', ' : '');
+        if (ctx.measureText(line + piece).width > W - 24 && line.length) { lines.push(line); line = ''; }
+        line += piece;
+      });
+      lines.push(line);
+      var ly = H - 32 - 14 * (lines.length - 1);
+      lines.forEach(function (t) {
+        var tw = ctx.measureText(t).width;
+        ctx.fillStyle = 'rgba(255,255,255,0.85)';
+        ctx.fillRect(10, ly - 11, tw + 4, 14);
+        ctx.fillStyle = '#1f3f7f';
+        ctx.fillText(t, 12, ly);
+        ly += 14;
+      });
+    }
     // Scale bar.
     var metres = Math.pow(10, Math.floor(Math.log10(120 / view.s)));
     if (metres * view.s < 40) metres *= 5; else if (metres * view.s < 80) metres *= 2;
@@ -309,13 +382,32 @@
   }
 
   // ---- the charts ------------------------------------------------------
+  // Height of the charts under the station names: the three bands, their
+  // gaps and the axis of posts.
+  var CHARTS_BELOW_NAMES = 58 + 4 + 16 * 3 + 200;
+  // The charts are made tall enough for the route's longest station name
+  // to stand upright above them whole.
+  function fitChartsToNames() {
+    var ctx = chartCanvas.getContext('2d'), longest = 0;
+    ctx.font = '10px sans-serif';
+    D.objects.forEach(function (o) {
+      if (o.k === 'station') longest = Math.max(longest, ctx.measureText(o.n || '').width);
+    });
+    chartCanvas.style.minHeight = Math.max(330, Math.ceil(longest + 8 + CHARTS_BELOW_NAMES)) + 'px';
+  }
   function drawCharts() {
     var c = size(chartCanvas), ctx = c.ctx, W = c.w, H = c.h;
     ctx.clearRect(0, 0, W, H);
     var L = 64, R = W - 16, span = Math.max(1, win.to - win.from);
     function X(m) { return L + (R - L) * (m - win.from) / span; }
-    // A strip at the top for the station names, upright.
-    var names = Math.min(110, Math.max(60, H * 0.22)), top = 4, gap = 16;
+    // A strip at the top for the station names, upright: as deep as the
+    // longest name in the window needs, up to two fifths of the charts.
+    ctx.font = '10px sans-serif';
+    var longest = 0;
+    D.objects.forEach(function (o) {
+      if (o.k === 'station' && o.m >= win.from && o.m <= win.to) longest = Math.max(longest, ctx.measureText(o.n || '').width);
+    });
+    var names = Math.min(Math.max(60, longest + 8), Math.max(60, H - CHARTS_BELOW_NAMES)), top = 4, gap = 16;
     var bands = [['Speed limit (km/h); slow-downs shaded', 0.34], ['Gradient (\u2030, + rising)', 0.24], ['Adhesion', 0.16]];
     var usable = H - 58 - top - names - gap * 3;
     var y = top + names;
@@ -396,6 +488,7 @@
 
     // Stations across all the charts, named at the top.
     var lastX = -1e9;
+    drawn.namesCut = 0;
     ctx.font = '10px sans-serif';
     D.objects.forEach(function (o) {
       if (o.k !== 'station' || o.m < win.from || o.m > win.to) return;
@@ -411,6 +504,7 @@
       ctx.fillStyle = '#1f3f7f';
       var t = o.n || '';
       while (t.length > 3 && ctx.measureText(t).width > names - 4) t = t.slice(0, -2);
+      if (t !== (o.n || '')) drawn.namesCut++;
       ctx.fillText(t === (o.n || '') ? t : t + '\u2026', 0, 0);
       ctx.restore();
     });
@@ -528,7 +622,9 @@
 
   // ---- read-out on hover or tap -------------------------------------------
   function describe(o) {
-    var rows = (o.v || []).map(function (kv) { return '<tr><td>' + esc(kv[0]) + '</td><td>' + esc(kv[1]) + '</td></tr>'; }).join('');
+    // Each value by its name in the table of the formats, with its unit;
+    // the spaces between the cells keep the text readable when copied.
+    var rows = (o.v || []).map(function (kv) { return '<tr><td>' + esc(kv[0]) + '</td> <td>' + esc(kv[1]) + '</td></tr>'; }).join(' ');
     var end = o.e !== undefined ? ' to ' + fmtMetres(o.e) : '';
     return '<b>' + esc(CAPTION[o.k] || o.k) + (o.n ? ' ' + esc(o.n) : '') + '</b>' +
       (o.d ? ' <i>(derived)</i>' : '') +
@@ -679,6 +775,7 @@
     D = data;
     buildPlan();
     fillPage();
+    fitChartsToNames();
     if (!keepView) {
       show(0, Math.min(D.planEnd, D.length + 1500));
     } else {
@@ -727,7 +824,10 @@
     // "signals: N", "window: FROM TO", "scale: TEXT" (the plan's scale bar),
     // "band: TITLE|TOP|BOTTOM" (each chart, in pixels), "canvases: PLAN
     // CHARTS" (their heights), "labels: N UNDER" (the plan's labels, and
-    // those under the window's text), "visible: KIND|NAME|METRES",
+    // those under the window's text), "station-labels: N" (station names
+    // written on the plan), "unlabelled: NAME" (each station the plan lists
+    // at its foot), "stops: N" (stop areas drawn), "names-cut: N"
+    // (the station names the charts cut short), "visible: KIND|NAME|METRES",
     // "readout: KIND|TEXT", "ready-ms: N".
     var lines = [];
     window.__errors.forEach(function (e) { lines.push('error: ' + e); });
@@ -742,6 +842,10 @@
       if (textBox && r[0] < textBox[2] && r[2] > textBox[0] && r[1] < textBox[3] && r[3] > textBox[1]) under++;
     });
     lines.push('labels: ' + drawn.labels.length + ' ' + under);
+    lines.push('station-labels: ' + drawn.stationLabels);
+    drawn.unlabelled.forEach(function (o) { lines.push('unlabelled: ' + (o.n || '')); });
+    lines.push('stops: ' + drawn.stops);
+    lines.push('names-cut: ' + drawn.namesCut);
     visible().forEach(function (v) { lines.push('visible: ' + v.kind + '|' + v.name + '|' + v.metres); });
     // The read-out that hovering over each kind's first object shows.
     var seen = {};
