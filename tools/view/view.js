@@ -185,6 +185,9 @@
     // goes under it.
     var wt = windowTextBox();
     if (wt) occupied.push(wt);
+    // The foot of the plan is kept for the scale bar and the list of the
+    // stations that find no room for their names.
+    occupied.push([0, H - 36, W, H]);
     drawn.labels = [];
     drawn.unlabelled = [];
     drawn.stationLabels = 0;
@@ -357,7 +360,7 @@
         line += piece;
       });
       lines.push(line);
-      var ly = H - 32 - 14 * (lines.length - 1);
+      var ly = H - 24 - 14 * (lines.length - 1);
       lines.forEach(function (t) {
         var tw = ctx.measureText(t).width;
         ctx.fillStyle = 'rgba(255,255,255,0.85)';
@@ -373,27 +376,30 @@
     ctx.strokeStyle = '#333';
     ctx.lineWidth = 2;
     ctx.beginPath();
-    ctx.moveTo(12, H - 12); ctx.lineTo(12 + metres * view.s, H - 12);
+    ctx.moveTo(12, H - 6); ctx.lineTo(12 + metres * view.s, H - 6);
     ctx.stroke();
     ctx.fillStyle = '#333';
     ctx.font = '11px sans-serif';
     drawn.scale = metres >= 1000 ? metres / 1000 + ' km' : metres + ' m';
-    ctx.fillText(drawn.scale, 12, H - 17);
+    ctx.fillText(drawn.scale, 12 + metres * view.s + 6, H - 2);
   }
 
   // ---- the charts ------------------------------------------------------
   // Height of the charts under the station names: the three bands, their
   // gaps and the axis of posts.
-  var CHARTS_BELOW_NAMES = 58 + 4 + 16 * 3 + 200;
+  var CHARTS_BELOW_NAMES = 58 + 4 + 16 * 3 + 160;
   // The charts are made tall enough for the route's longest station name
-  // to stand upright above them whole.
+  // to stand upright above them whole, where the window has the room.
   function fitChartsToNames() {
     var ctx = chartCanvas.getContext('2d'), longest = 0;
     ctx.font = '10px sans-serif';
     D.objects.forEach(function (o) {
       if (o.k === 'station') longest = Math.max(longest, ctx.measureText(o.n || '').width);
     });
-    chartCanvas.style.minHeight = Math.max(330, Math.ceil(longest + 8 + CHARTS_BELOW_NAMES)) + 'px';
+    // Not beyond a little over half the window: in a low one the plan keeps
+    // its room and the longest names are cut short.
+    var most = Math.max(330, Math.round(window.innerHeight * 0.55));
+    chartCanvas.style.minHeight = Math.min(most, Math.max(330, Math.ceil(longest + 8 + CHARTS_BELOW_NAMES))) + 'px';
   }
   function drawCharts() {
     var c = size(chartCanvas), ctx = c.ctx, W = c.w, H = c.h;
@@ -738,8 +744,11 @@
       '. Run-off of ' + ((D.planEnd - D.length) / 1000).toFixed(1) + ' km drawn dashed.';
     var banner = document.getElementById('banner');
     banner.textContent = '';
+    // Each diagnostic on a line of its own, and each of its notes under it.
     D.diagnostics.forEach(function (d) {
-      banner.appendChild(el('div', { 'class': d.severity }, d.text));
+      d.text.split('\n').forEach(function (line, i) {
+        banner.appendChild(el('div', { 'class': i === 0 ? d.severity : 'note' }, line));
+      });
     });
     banner.hidden = D.diagnostics.length === 0;
     var lay = document.getElementById('layers');
