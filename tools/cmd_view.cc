@@ -1,8 +1,6 @@
 // scenario-tool view: the route in the browser. One self-contained HTML page
 // (script, style and data inline), or, with --serve, the same page served on
 // this machine and brought up to date on every save of the two sources.
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <iostream>
@@ -11,7 +9,11 @@
 #include <string>
 #include <thread>
 
+#ifdef SCENARIO_WITH_HTTPLIB
+#include <sys/stat.h>
+
 #include <httplib.h>
+#endif
 
 #include "commands.h"
 #include "drawing/scenario_data.h"
@@ -48,8 +50,10 @@ constexpr const char* kHelp =
     "\n"
     "status: 0 done, 1 a file does not fit its layout or the files do not\n"
     "belong together (or, with --serve, the sources are missing), 3 a file\n"
-    "could not be read or written, 64 bad usage.\n";
+    "could not be read or written, 64 bad usage (or --serve in a build\n"
+    "without the server).\n";
 
+#ifdef SCENARIO_WITH_HTTPLIB
 // A source's change stamp: modification time and size.
 std::pair<long long, long long> change_stamp(const std::string& path) {
   struct stat st {};
@@ -187,6 +191,15 @@ int run_server(const std::string& dir, const std::string& line, const std::strin
   watcher.join();
   return 0;
 }
+
+#else
+
+int run_server(const std::string&, const std::string&, const std::string&, int) {
+  std::cerr << "scenario-tool view: this build has no server for --serve: " SCENARIO_HTTPLIB_LEFT_OUT "\n";
+  return kUsage;
+}
+
+#endif  // SCENARIO_WITH_HTTPLIB
 
 }  // namespace
 
