@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands.h"
+#include "platform/file_system.h"
 #include "run/run.h"
 
 namespace {
@@ -31,13 +32,14 @@ constexpr const char* kUsageText =
 
 int main(int argc, char** argv) {
   using namespace scenario::tool;
-  if (argc < 2) {
+  scenario::fail_writes_past_size_limit();
+  const args_t all = scenario::program_arguments(argc, argv);
+  if (all.size() < 2) {
     std::cerr << kUsageText;
     return kUsage;
   }
-  scenario::fail_writes_past_size_limit();
-  const std::string command = argv[1];
-  const args_t args(argv + 2, argv + argc);
+  const std::string command = all[1];
+  const args_t args(all.begin() + 2, all.end());
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsageText;
     return 0;

@@ -64,7 +64,8 @@ std::string backup_path(const std::string& path);
 // `folder` + "/" + `name`.
 std::string join_path(const std::string& folder, const std::string& name);
 
-// The real file system.
+// The real file system (file_system_posix.cc, or file_system_windows.cc,
+// which takes paths in UTF-8, or in Windows-1252 where they are not UTF-8).
 class PosixFileSystem final : public FileSystem {
  public:
   std::optional<IoError> read(const std::string& path, std::string* data) override;
@@ -94,6 +95,13 @@ std::optional<std::string> program_folder();
 // For a program's start: a write past the file-size limit (ulimit -f) then
 // fails with EFBIG, reported with its path and cleaned up as on a full disk,
 // instead of the system ending the process (SIGXFSZ) with a temporary left.
+// Standard output and standard error then carry the program's bytes as they
+// are: on Windows they would otherwise turn every "\n" into "\r\n".
 void fail_writes_past_size_limit();
+
+// The program's arguments, in UTF-8 like every path the system takes: on
+// Windows read again from the wide command line (argv is in the local code
+// page there); elsewhere argv as it is.
+std::vector<std::string> program_arguments(int argc, char** argv);
 
 }  // namespace scenario

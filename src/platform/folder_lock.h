@@ -1,10 +1,12 @@
 // An advisory lock on a whole output folder, so that two runs writing into
 // one folder (a program started twice at once, two compiles with one --out)
 // take turns instead of deleting each other's files. The lock is taken on
-// the folder's own descriptor: no lock file is left among the outputs, and
-// the system drops it when the process ends, however it ends.
+// the folder's own descriptor (on Windows: a named mutex that stands for the
+// folder's identity on its volume): no lock file is left among the outputs,
+// and the system drops it when the process ends, however it ends.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -25,12 +27,13 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return handle_ != -1; }
 
  private:
   void release() noexcept;
 
-  int fd_ = -1;
+  // The open folder's descriptor, or on Windows the mutex's handle; -1: none.
+  std::intptr_t handle_ = -1;
 };
 
 }  // namespace scenario

@@ -16,7 +16,8 @@ inline constexpr std::size_t mapped_from_size = std::size_t{1} << 20;
 // block uses more than half of is mapped whole, a huge page too: that costs
 // at most as much memory again, and lets the system back it with one huge
 // page instead of up to 511 small ones (the track plan of an 88 km route is
-// 1.9 MB); a last 2 MB used less is mapped in small pages. Throws
+// 1.9 MB); a last 2 MB used less is mapped in small pages. On Windows a
+// large block is committed in plain pages (memory_windows.cc). Throws
 // std::bad_alloc when there is no memory.
 class ZeroedBuffer {
  public:

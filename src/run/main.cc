@@ -33,6 +33,7 @@ constexpr const char* kUsageText =
 }  // namespace
 
 int main(int argc, char** argv) {
+  scenario::fail_writes_past_size_limit();
   // Any argument is read before a file is touched: the run writes over the
   // outputs of an earlier one, so a mistyped option must not start it.
   if (argc > 1) {
@@ -54,10 +55,9 @@ int main(int argc, char** argv) {
   }
   auto folder = scenario::program_folder();
   if (!folder) {
-    std::cerr << "/proc/self/exe: cannot find the program folder\n";
+    std::cerr << "genera_scenario: cannot find the folder that holds this program\n";
     return 3;
   }
-  scenario::fail_writes_past_size_limit();
   scenario::PosixFileSystem fs;
   return scenario::esegui(fs, *folder, std::cerr);
 }

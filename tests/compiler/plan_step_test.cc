@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "compiler/track_plan.h"
@@ -19,7 +20,7 @@ TEST(PlanStep, TheClassOfAStepIsTheClassThatMadeIt) {
   } starts[] = {{0, 1, 1}, {2500.25, -730000.5, 1}, {-99999.75, 12.5, 1.0004}, {5e5, 5e5, 1.00000001}};
   for (const auto& st : starts) {
     for (int h = 0; h < 24; ++h) {
-      const double a = h * (2 * M_PI / 24);
+      const double a = h * (2 * std::numbers::pi / 24);
       const double x0 = st.x1 - st.lunghezza * std::sin(a);
       const double y0 = st.y1 - st.lunghezza * std::cos(a);
       for (int classe = -6; classe <= 6; ++classe) {

@@ -1,8 +1,7 @@
 // One row per fault number of the two readers: the number, its position,
 // the row it is charged to and what became of the two source files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -186,7 +185,7 @@ TEST(ReaderErrors, AFailedDeletionStopsTheCompile) {
 
 TEST(ReaderErrors, AnUnreadableSourceIsAFileSystemFailure) {
   TempDir dir;
-  ::mkdir(dir.file("L_linea.txt").c_str(), 0700);
+  std::filesystem::create_directory(dir.file("L_linea.txt"));
   PosixFileSystem fs;
   stato_compilazione s;
   s.nome_linea = "L";

@@ -21,7 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> inputs_for(const std::string& fuzz_target) {
-  const fs::path dir = fs::path(__FILE__).parent_path() / "regressions" / fuzz_target;
+  // From the source folder, wherever the test program runs and however the
+  // compiler spelt this file's path.
+  const fs::path dir = fs::path(SCENARIO_SOURCE_DIR) / "tests" / "hardening" / "regressions" / fuzz_target;
   std::vector<std::string> out;
   if (!fs::is_directory(dir)) return out;
   for (const auto& e : fs::directory_iterator(dir)) {

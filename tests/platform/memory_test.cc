@@ -24,9 +24,12 @@ TEST_P(ZeroedBufferTest, IsZeroedWritableToItsEndAndMovable) {
   ZeroedBuffer moved(std::move(m));
   EXPECT_FALSE(m);
   EXPECT_EQ(moved.get()[n - 1], 0x5a);
+  // Huge pages want a 2 MB start; Windows maps large blocks without them.
+#ifndef _WIN32
   if (n >= mapped_from_size) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(moved.get()) % (std::size_t{2} << 20), 0u);
   }
+#endif
   // Assigning over a held block gives it back (a heap block left behind
   // would show as a leak under the sanitizers).
   moved = ZeroedBuffer(n);

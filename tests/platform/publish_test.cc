@@ -1,6 +1,6 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/file_system.h"
 #include "support/test_support.h"
@@ -91,7 +91,7 @@ TEST(Publish, AFailureAtAnyStepLeavesTheOlderFilesWhole) {
 TEST(Publish, ReportsTheTargetWhenADirectoryStandsInItsPlace) {
   testing::TempDir dir;
   testing::write_file(dir.file("a"), "old a");
-  ASSERT_EQ(::mkdir(dir.file("b").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("b")));
   PosixFileSystem disk;
   auto error = publish(disk, {{dir.file("a"), "new a"}, {dir.file("b"), "new b"}});
   ASSERT_TRUE(error.has_value());

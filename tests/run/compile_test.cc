@@ -1,8 +1,7 @@
 #include "run/compile.h"
 
+#include <filesystem>
 #include <sstream>
-
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -208,7 +207,7 @@ TEST(Compile, AFailedWriteOnDiskKeepsTheOlderFilesAndNamesThePath) {
   const std::string sim = dir.file(nomi::sim(kLinea, kTreno));
   const std::string linea = dir.file(nomi::linea_dat(kLinea));
   testing::write_file(linea, "older plan");
-  ASSERT_EQ(::mkdir(sim.c_str(), 0755), 0);  // a directory where ".sim" must go
+  ASSERT_TRUE(std::filesystem::create_directory(sim));  // a directory where ".sim" must go
   stato_compilazione s = read_model(con_matrice_linea);
   PosixFileSystem disk;
   CompileOutcome esito;

@@ -179,18 +179,16 @@ TEST_F(OneShotRun, LongerOlderOutputsAreReplacedWhole) {
 TEST_F(OneShotRun, TheProgramWritesIntoItsOwnFolder) {
   TempDir clean, folder, elsewhere;
   run_in(clean);
-  const std::string program = folder.file("genera_scenario");
-  std::filesystem::copy_file(std::string(SCENARIO_BIN_DIR) + "/genera_scenario", program);
-  const std::string command = "cd '" + elsewhere.path() + "' && '" + program + "' 2> '" +
-                              elsewhere.file("stderr") + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(read_file(elsewhere.file("stderr")), "Attendere\n");
-  EXPECT_EQ(list_dir(elsewhere.path()), std::vector<std::string>{"stderr"});
+  const std::string name = std::string("genera_scenario") + kExecutableSuffix;
+  const std::string program = folder.file(name);
+  std::filesystem::copy_file(program_path("genera_scenario"), program);
+  const ProcessResult r = run_executable(program, {}, elsewhere.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Attendere\n");
+  EXPECT_TRUE(list_dir(elsewhere.path()).empty());
 
   auto expected_names = output_names();
-  expected_names.push_back("genera_scenario");
+  expected_names.push_back(name);
   std::sort(expected_names.begin(), expected_names.end());
   EXPECT_EQ(list_dir(folder.path()), expected_names);
   EXPECT_TRUE(read_outputs(folder) == read_outputs(clean));

@@ -4,6 +4,7 @@
 // at every change of the file system.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -11,8 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "model/file_names.h"
 #include "model/layout.h"
@@ -246,8 +245,8 @@ TEST(PlanWindowOnDisk, WritesTheSameBytesAsInMemory) {
   testing::TempDir dir;
   const std::string sources = join_path(dir.path(), kSources);
   const std::string out = join_path(dir.path(), kOut);
-  ASSERT_EQ(::mkdir(sources.c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(sources));
+  ASSERT_TRUE(std::filesystem::create_directory(out));
   testing::write_file(join_path(sources, nomi::linea_txt(src.nome_linea)), src.linea);
   testing::write_file(join_path(sources, nomi::treno_txt(src.nome_linea, src.nome_treno)), src.treno);
   stato_compilazione s;

@@ -8,9 +8,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/windows_text.h"
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -21,9 +27,26 @@ namespace scenario::testing {
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  // A new name until one is free: creating the folder is the test.
+  static unsigned counter = 0;
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string name = "scenario-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                             std::to_string(::GetTickCount64() % 100000) + "-" + std::to_string(++counter);
+    std::error_code ec;
+    if (fs::create_directory(base / name, ec)) {
+      // With forward slashes, as the tests join names to it.
+      path_ = (base / name).generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
+#else
   std::string pattern = (fs::temp_directory_path() / "scenario-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -55,17 +78,84 @@ bool file_exists(const std::string& path) { return fs::exists(path); }
 
 std::vector<std::string> list_dir(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
-ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& cwd) {
+#ifdef _WIN32
+
+namespace {
+
+// One argument of a command line as the C run time splits it again.
+std::wstring quoted(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+using windows::wide;
+
+HANDLE inheritable_file(const std::string& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+ProcessResult run_executable(const std::string& exe, const std::vector<std::string>& args,
+                             const std::string& cwd) {
   TempDir capture;
   const std::string out_path = capture.file("out");
   const std::string err_path = capture.file("err");
-  const std::string exe = std::string(SCENARIO_BIN_DIR) + "/" + program;
+  std::wstring command = quoted(wide(exe));
+  for (const auto& a : args) command += L" " + quoted(wide(a));
+  HANDLE out = inheritable_file(out_path), err = inheritable_file(err_path);
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot capture");
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  start.hStdOutput = out;
+  start.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const std::wstring folder = wide(cwd);
+  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        folder.c_str(), &start, &process);
+  ::CloseHandle(out);
+  ::CloseHandle(err);
+  if (!started) throw std::runtime_error("cannot start " + exe);
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  ProcessResult result;
+  result.status = static_cast<int>(code);
+  result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  return result;
+}
+
+#else
+
+ProcessResult run_executable(const std::string& exe, const std::vector<std::string>& args,
+                             const std::string& cwd) {
+  TempDir capture;
+  const std::string out_path = capture.file("out");
+  const std::string err_path = capture.file("err");
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -87,6 +177,18 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = read_file(out_path);
   result.err = read_file(err_path);
+  return result;
+}
+
+#endif
+
+std::string program_path(const std::string& program) {
+  return std::string(SCENARIO_BIN_DIR) + "/" + program + kExecutableSuffix;
+}
+
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd) {
+  ProcessResult result = run_executable(program_path(program), args, cwd);
   std::string what = program;
   for (const auto& a : args) what += " " + a;
   expect_registered_codes(what, result.out);

@@ -40,8 +40,21 @@ struct ProcessResult {
   std::string out;
   std::string err;
 };
-// Runs a built program of this project (by its name in the bin folder) with
-// `args`, in `cwd`, and collects its status and both output streams.
+// What the names of programs end with on this system.
+#ifdef _WIN32
+inline constexpr const char* kExecutableSuffix = ".exe";
+#else
+inline constexpr const char* kExecutableSuffix = "";
+#endif
+
+// Runs the program `exe` with `args`, in `cwd`, and collects its status and
+// both output streams.
+ProcessResult run_executable(const std::string& exe, const std::vector<std::string>& args,
+                             const std::string& cwd = ".");
+// The path of a built program of this project, by its name in the bin folder.
+std::string program_path(const std::string& program);
+// Runs a built program of this project (by its name in the bin folder) as
+// run_executable does.
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& cwd = ".");
 

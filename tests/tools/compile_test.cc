@@ -1,7 +1,7 @@
 // scenario-tool compile on small scenario files in a temporary folder.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -247,7 +247,7 @@ TEST_F(CompileTool, FileSystemFailures) {
 
   TempDir other;
   write_file(other.file(kLineFile), kGoodLine);
-  ASSERT_EQ(::mkdir(other.file(kServiceFile).c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(other.file(kServiceFile)));
   const auto folder_fault = run_program("scenario-tool",
                                         {"compile", "--dir", other.path(), "--line", kLine, "--train", kTrain});
   EXPECT_EQ(folder_fault.status, 3);

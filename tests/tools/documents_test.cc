@@ -88,7 +88,7 @@ stato_compilazione read_state(const TempDir& dir, const std::vector<std::string>
 }
 
 std::string golden_folder() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" / "documents").string();
+  return std::string(SCENARIO_SOURCE_DIR) + "/tests/golden/documents";
 }
 
 // Compares `text` with a golden file; SCENARIO_UPDATE_GOLDEN=1 in the

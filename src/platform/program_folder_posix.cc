@@ -1,5 +1,6 @@
 #include <climits>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -15,6 +16,10 @@ std::optional<std::string> program_folder() {
   auto slash = exe.rfind('/');
   if (slash == std::string::npos) return std::nullopt;
   return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
 }
 
 }  // namespace scenario

@@ -27,26 +27,26 @@ FolderLock::FolderLock(const std::string& folder, std::ostream* notice) {
       return;
     }
   }
-  fd_ = fd;
+  handle_ = fd;
 }
 
 FolderLock::~FolderLock() { release(); }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FolderLock::FolderLock(FolderLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this != &other) {
     release();
-    fd_ = std::exchange(other.fd_, -1);
+    handle_ = std::exchange(other.handle_, -1);
   }
   return *this;
 }
 
 void FolderLock::release() noexcept {
-  if (fd_ < 0) return;
+  if (handle_ == -1) return;
   // Closing the only descriptor of the open folder drops the lock.
-  ::close(fd_);
-  fd_ = -1;
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
 }
 
 }  // namespace scenario
