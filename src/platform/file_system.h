@@ -65,7 +65,8 @@ std::string backup_path(const std::string& path);
 std::string join_path(const std::string& folder, const std::string& name);
 
 // The real file system (file_system_posix.cc, or file_system_windows.cc,
-// which takes paths in UTF-8, or in Windows-1252 where they are not UTF-8).
+// which takes paths in UTF-8, with any byte that is not part of a UTF-8
+// character read as Windows-1252).
 class PosixFileSystem final : public FileSystem {
  public:
   std::optional<IoError> read(const std::string& path, std::string* data) override;

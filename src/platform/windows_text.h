@@ -7,8 +7,9 @@
 
 namespace scenario::windows {
 
-// A path for the wide calls: its bytes read as UTF-8, or as Windows-1252
-// (the code page of the scenario texts) when they are not UTF-8.
+// A path for the wide calls: its bytes read as UTF-8, and each byte that is
+// not part of a UTF-8 character as Windows-1252 (the scenario texts' code
+// page).
 std::wstring wide(const std::string& text);
 // UTF-16 as UTF-8.
 std::string utf8(const std::wstring& text);

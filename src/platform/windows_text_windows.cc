@@ -4,18 +4,63 @@
 
 namespace scenario::windows {
 
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  for (const UINT page : {UINT{CP_UTF8}, UINT{1252}}) {
-    const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-    const int n = ::MultiByteToWideChar(page, flags, text.data(), size, nullptr, 0);
-    if (n <= 0) continue;
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(page, flags, text.data(), size, out.data(), n);
-    return out;
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `p` (of `left` bytes) and
+// its code point; 0 when the bytes there are not one.
+size_t utf8_sequence(const unsigned char* p, size_t left, char32_t* code) {
+  const unsigned char b = p[0];
+  size_t n = 0;
+  char32_t c = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2, c = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3, c = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4, c = b & 0x07;
+  } else {
+    return 0;
   }
-  return {};
+  if (left < n) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3F);
+  }
+  // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+  if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)) {
+    return 0;
+  }
+  *code = c;
+  return n;
+}
+
+}  // namespace
+
+std::wstring wide(const std::string& text) {
+  // Character by character, so that a name from a scenario text (Windows-1252)
+  // joined to a folder given in UTF-8 keeps both.
+  std::wstring out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = p[i];
+    size_t n = c < 0x80 ? 1 : utf8_sequence(p + i, text.size() - i, &c);
+    if (n == 0) {
+      wchar_t w = L'\0';
+      const char byte = text[i];
+      if (::MultiByteToWideChar(1252, 0, &byte, 1, &w, 1) != 1) w = 0xFFFD;
+      c = w;
+      n = 1;
+    }
+    if (c >= 0x10000) {
+      out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+    i += n;
+  }
+  return out;
 }
 
 std::string utf8(const std::wstring& text) {

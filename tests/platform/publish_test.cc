@@ -111,5 +111,36 @@ TEST(PosixFileSystem, RemovingAMissingFileIsNotAFailure) {
   EXPECT_TRUE(error->missing);
 }
 
+// Names beyond ASCII reach the system as the letters they spell: in UTF-8,
+// and on Windows, where paths are UTF-16, also in Windows-1252 (the scenario
+// texts' code page) when the bytes are not UTF-8. The files are looked up
+// through std::filesystem, which converts on its own.
+TEST(PosixFileSystem, NamesBeyondAsciiNameTheFilesTheySpell) {
+  namespace fs = std::filesystem;
+  testing::TempDir dir;
+  const fs::path folder = fs::path(dir.path()) / fs::path(u8"Linea Città");
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::string in_folder = dir.file("Linea Citt\xC3\xA0");
+  const std::string plan = join_path(in_folder, "Per\xC3\xB9_linea.dat");
+  const std::string table = join_path(in_folder, "Per\xC3\xB9.sim");
+  PosixFileSystem disk;
+  ASSERT_EQ(publish(disk, {{plan, "plan"}, {table, "table"}}), std::nullopt);
+  ASSERT_EQ(publish(disk, {{plan, "new plan"}, {table, "new table"}}), std::nullopt);
+  EXPECT_TRUE(fs::exists(folder / fs::path(u8"Perù_linea.dat")));
+  EXPECT_TRUE(fs::exists(folder / fs::path(u8"Perù.sim")));
+  std::string data;
+  ASSERT_EQ(disk.read(plan, &data), std::nullopt);
+  EXPECT_EQ(data, "new plan");
+  ASSERT_EQ(disk.write_at(table, 10, "!"), std::nullopt);
+  ASSERT_EQ(disk.read(table, &data), std::nullopt);
+  EXPECT_EQ(data, std::string("new table") + '\0' + "!");
+  ASSERT_EQ(disk.remove(plan), std::nullopt);
+  EXPECT_FALSE(fs::exists(folder / fs::path(u8"Perù_linea.dat")));
+#ifdef _WIN32
+  ASSERT_EQ(disk.write(join_path(in_folder, "Citt\xE0.txt"), "1252"), std::nullopt);
+  EXPECT_TRUE(fs::exists(folder / fs::path(u8"Città.txt")));
+#endif
+}
+
 }  // namespace
 }  // namespace scenario
