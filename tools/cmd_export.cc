@@ -1,9 +1,13 @@
 // scenario-tool export: the embedded scenario's two sources and three crew
 // documents, written by the same writers as the one-shot run, so that an
-// author starts from files the compiler is known to accept.
+// author starts from files the compiler is known to accept. The sources are
+// laid out as `scenario-tool fmt` lays them out: only blanks differ from the
+// run's texts, never a compiled byte.
 #include <iostream>
 
 #include "commands.h"
+#include "lsp/layout.h"
+#include "model/file_names.h"
 #include "platform/file_system.h"
 #include "run/run.h"
 #include "tool_support.h"
@@ -21,8 +25,10 @@ constexpr const char* kHelp =
     "  NAME_TRAIN_note.txt            the notes sheet\n"
     "  NAME_TRAIN_rallentamenti.txt   the slow-down order\n"
     "  NAME_TRAIN_scheda_treno.txt    the timetable card\n"
-    "Prints the path of each file written. Older files of these names are\n"
-    "replaced whole. The names default to \"Borgo Varnello_Calmea\" and\n"
+    "The two sources are laid out as scenario-tool fmt lays them out: they\n"
+    "differ from the program's own texts only in blanks, never in what is\n"
+    "compiled. Prints the path of each file written. Older files of these\n"
+    "names are replaced whole. The names default to \"Borgo Varnello_Calmea\" and\n"
     "\"Reg 27594\"; they only name the files, the content is always the\n"
     "embedded scenario's.\n"
     "\n"
@@ -59,12 +65,25 @@ int cmd_export(const args_t& args) {
     return 3;
   }
   PosixFileSystem fs;
+  const std::string sources[] = {nomi::linea_txt(line), nomi::treno_txt(line, train)};
   for (const auto& writer : testi_incorporati()) {
-    if (auto error = writer.scrivi(fs, folder, line, train)) {
+    const std::string name = writer.nome(line, train);
+    const std::string path = join_path(folder, name);
+    // The two sources go out laid out as fmt lays them out; the crew
+    // documents as the run writes them.
+    MemoryFileSystem memory;
+    std::string text;
+    std::optional<IoError> error = writer.scrivi(memory, folder, line, train);
+    if (!error) error = memory.read(path, &text);
+    if (!error) {
+      const bool source = name == sources[0] || name == sources[1];
+      error = publish(fs, {OutputFile{path, source ? lsp::lay_out(text) : text}});
+    }
+    if (error) {
       std::cerr << error->path << ": " << error->reason << '\n';
       return 3;
     }
-    std::cout << join_path(folder, writer.nome(line, train)) << '\n';
+    std::cout << path << '\n';
   }
   return 0;
 }

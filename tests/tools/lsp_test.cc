@@ -634,5 +634,31 @@ TEST(FmtTool, LaysOutBothFilesOnceAndChecks) {
   EXPECT_EQ(run_program("scenario-tool", with_check).status, 0);
 }
 
+// export and fmt agree: an exported scenario, under any names, is already
+// laid out, and it compiles to what the program's own texts compile to.
+TEST(FmtTool, FindsAnExportedScenarioLaidOut) {
+  for (const auto& [line, train] : std::vector<std::pair<std::string, std::string>>{
+           {nome_linea_incorporata, nome_treno_incorporato}, {"Nord", "T 1"}}) {
+    SCOPED_TRACE(line);
+    TempDir dir;
+    ASSERT_EQ(run_program("scenario-tool", {"export", "--out", dir.path(), "--line", line, "--train", train}).status, 0);
+    const std::string exported_line = read_file(dir.file(nomi::linea_txt(line)));
+    const std::string exported_service = read_file(dir.file(nomi::treno_txt(line, train)));
+    const std::vector<std::string> args{"fmt", "--dir", dir.path(), "--line", line, "--train", train};
+    auto with_check = args;
+    with_check.push_back("--check");
+    const ProcessResult check = run_program("scenario-tool", with_check);
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, "");
+    ASSERT_EQ(run_program("scenario-tool", args).status, 0);
+    EXPECT_EQ(read_file(dir.file(nomi::linea_txt(line))), exported_line);
+    EXPECT_EQ(read_file(dir.file(nomi::treno_txt(line, train))), exported_service);
+    const Sources embedded = scenarios_to_lay_out().front();
+    const auto bytes = compiled(embedded.line, embedded.service);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(compiled(exported_line, exported_service) == bytes) << "the compiled bytes changed";
+  }
+}
+
 }  // namespace
 }  // namespace scenario::testing

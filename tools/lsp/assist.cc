@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "compiler/kilometre_posts.h"
+#include "lsp/layout.h"
 #include "model/file_names.h"
 #include "model/formats.h"
-#include "platform/file_system.h"
-#include "run/run.h"
 #include "text/escaping.h"
 
 namespace scenario::lsp {
@@ -175,26 +174,8 @@ std::string value_text(const formats::Value& v, std::string_view written) {
 }
 
 // The section headers of the exported scenario's file of `kind`.
-std::vector<std::string> headers_of(SourceKind kind) {
-  static const auto both = [] {
-    std::pair<std::vector<std::string>, std::vector<std::string>> h;
-    MemoryFileSystem fs;
-    const auto& writers = testi_incorporati();
-    for (std::size_t i = 0; i < 2; ++i) {
-      if (writers[i].scrivi(fs, "x", nome_linea_incorporata, nome_treno_incorporato)) continue;
-      std::string text;
-      (void)fs.read(join_path("x", writers[i].nome(nome_linea_incorporata, nome_treno_incorporato)), &text);
-      std::set<std::string> seen;
-      for (std::string_view l : split_lines(text)) {
-        const std::string t(trimmed(l));
-        if (!t.empty() && t.front() == '[' && t.back() == ']' && seen.insert(t).second) {
-          (i == 0 ? h.first : h.second).push_back(t);
-        }
-      }
-    }
-    return h;
-  }();
-  return kind == SourceKind::line ? both.first : both.second;
+const std::vector<std::string>& headers_of(SourceKind kind) {
+  return exported_headers(kind == SourceKind::line ? Source::line : Source::service);
 }
 
 }  // namespace

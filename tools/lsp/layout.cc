@@ -1,6 +1,7 @@
 #include "lsp/layout.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -89,19 +90,12 @@ void learn(Kinds& kinds, std::string_view text) {
   }
 }
 
-// The columns of every row kind, as the exported scenario lays them out.
+// The columns of every row kind, as the embedded scenario's rows give them.
 const Kinds& exported_kinds() {
   static const Kinds kinds = [] {
     Kinds k;
-    MemoryFileSystem fs;
-    const std::string line = nome_linea_incorporata;
-    const std::string train = nome_treno_incorporato;
-    const auto& writers = testi_incorporati();
-    for (std::size_t i = 0; i < 2 && i < writers.size(); ++i) {
-      if (writers[i].scrivi(fs, "x", line, train)) continue;
-      std::string text;
-      if (!fs.read(join_path("x", writers[i].nome(line, train)), &text)) learn(k, text);
-    }
+    learn(k, embedded_source(Source::line));
+    learn(k, embedded_source(Source::service));
     return k;
   }();
   return kinds;
@@ -138,6 +132,42 @@ std::string lay_out_line(std::string_view line) {
 }
 
 }  // namespace
+
+const std::string& embedded_source(Source s) {
+  static const std::array<std::string, 2> texts = [] {
+    std::array<std::string, 2> t;
+    MemoryFileSystem fs;
+    const std::string line = nome_linea_incorporata;
+    const std::string train = nome_treno_incorporato;
+    const auto& writers = testi_incorporati();
+    // The run writes the line description first, the service description
+    // second.
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (writers[i].scrivi(fs, "x", line, train)) continue;
+      (void)fs.read(join_path("x", writers[i].nome(line, train)), &t[i]);
+    }
+    return t;
+  }();
+  return texts[s == Source::line ? 0 : 1];
+}
+
+const std::vector<std::string>& exported_headers(Source s) {
+  static const std::array<std::vector<std::string>, 2> headers = [] {
+    std::array<std::vector<std::string>, 2> h;
+    for (Source k : {Source::line, Source::service}) {
+      std::vector<std::string>& out = h[k == Source::line ? 0 : 1];
+      for (std::string_view l : split_lines(embedded_source(k))) {
+        const std::string t(trimmed(l));
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']' &&
+            std::find(out.begin(), out.end(), t) == out.end()) {
+          out.push_back(t);
+        }
+      }
+    }
+    return h;
+  }();
+  return headers[s == Source::line ? 0 : 1];
+}
 
 std::string lay_out(std::string_view text) {
   std::string out;
