@@ -151,6 +151,7 @@ int cmd_compile(const args_t& args) {
   compile_options.output_folder = options.value("--out", compile_options.source_folder);
   compile_options.delete_sources = false;
   compile_options.write_despite_faults = options.has("--write-faulty");
+  compile_options.author_checks = true;
   const bool with_track_plan = !options.has("--no-track-plan");
 
   if (options.values.count("--out") != 0) {

@@ -161,6 +161,7 @@ bool lettore_linea::voci_generali(const campo_chiave& f) {
     if (!numero(lunghezza)) return fallisci_campo();
     tab[riga_treno].fine = lunghezza;
     origini[riga_treno] = qui_voce();
+    l_.dove_lunghezza = qui_voce();
     if (lunghezza > lunghezza_massima) {
       return rifiuta(errori::lunghezza_eccessiva, std::nullopt,
                      "route length " + std::to_string(lunghezza) + " m is above the largest, 1000000 m");
@@ -315,14 +316,14 @@ void lettore_linea::riempi_pendenza(int32_t fino) {
   // such cells do not exist and are skipped.
   const int32_t da = std::max(indice_pendenza_, int32_t{0});
   const int32_t a = std::min(fino, s_.ultima_cella() + 1);
-  const auto b = static_cast<uint8_t>(static_cast<uint32_t>(pendenza_in_vigore_) + 100u);
+  const uint8_t b = formats::gradient_byte(pendenza_in_vigore_);
   for (int32_t i = da; i < a; ++i) s_.percorso[static_cast<std::size_t>(i)].pendenza = b;
   indice_pendenza_ = std::max(indice_pendenza_, fino);
 }
 
 lettore_linea::passo lettore_linea::pendenza() {
   std::array<int32_t, 2> v{};
-  if (auto p = valori_della_riga(v)) return *p;
+  if (auto p = valori_della_riga<formats::Keyword::pendenza>(v)) return *p;
   controlla_ordine(v[0], ultima_pendenza_, dove_pendenza_, "a gradient row");
   const double n = near(v[0] / 50.0);
   // The cells before the row's own take the gradient before it: at least
@@ -334,7 +335,7 @@ lettore_linea::passo lettore_linea::pendenza() {
 
 lettore_linea::passo lettore_linea::curva(const campo_chiave& f) {
   std::array<int32_t, 2> v{};
-  if (auto p = valori_della_riga(v)) return *p;
+  if (auto p = valori_della_riga<formats::Keyword::curva>(v)) return *p;
   const int32_t inizio = v[0];
   const int32_t lunghezza = v[1];
   int classe = 0;
@@ -359,6 +360,7 @@ lettore_linea::passo lettore_linea::curva(const campo_chiave& f) {
                std::to_string(fine_curva_) + " m: it is computed from there on, not from where it is written",
            f.testo(), std::nullopt, {{dove_curva_, "the earlier curve is here"}});
   }
+  oltre_la_fine(inizio, ultimo, "the curve");
   fine_curva_ = static_cast<int32_t>(ultimo);
   nota_qui(dove_curva_);
   double k = *tracciato::curvatura(classe);
@@ -373,19 +375,20 @@ lettore_linea::passo lettore_linea::curva(const campo_chiave& f) {
 
 lettore_linea::passo lettore_linea::montagna() {
   std::array<int32_t, 3> v{};
-  if (auto p = valori_della_riga(v)) return *p;
+  if (auto p = valori_della_riga<formats::Keyword::montagna>(v)) return *p;
   if (v[1] <= v[0]) {
     avvisa(kTunnelReversed,
            "a tunnel from " + std::to_string(v[0]) + " m to " + std::to_string(v[1]) +
                " m: its end is not after its start, so it marks no cell (write the start first)",
            s_.parola_chiave);
   }
+  oltre_la_fine(v[0], v[1], "the tunnel");
   return dopo_registratore(memo_montagna(s_, v[0], v[1], v[2]), v[0], "a tunnel");
 }
 
 lettore_linea::passo lettore_linea::indicatore() {
   std::array<int32_t, 9> v{};
-  if (auto p = valori_della_riga(v)) return *p;
+  if (auto p = valori_della_riga<formats::Keyword::indicatori_v>(v)) return *p;
   return dopo_registratore(
       memo_indicatori_v_max(s_, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]), v[0],
       "an indicator board");

@@ -23,6 +23,10 @@ struct Sources {
   // absent, so that one reading reports every problem. Otherwise the
   // reading stops at the first fault, as the one-shot run reads.
   bool read_on_after_errors = false;
+  // Also tell what makes a scenario unusable for an author although the
+  // compile has no fault for it (no station, no speed from 0 m): the tool's
+  // commands ask for it; the one-shot run does not.
+  bool author_checks = false;
 };
 
 // Reads the line description, then the service description, into the model.

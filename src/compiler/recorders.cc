@@ -1,5 +1,7 @@
 #include "compiler/recorders.h"
 
+#include "model/formats.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -27,9 +29,9 @@ cella* cella_in(stato_compilazione& s, int64_t c) {
 bool libera_o_fuori(const cella* c) { return c == nullptr || libera(*c); }
 
 // Stores keep the low bits of the value, as the 16- and 8-bit fields of the
-// route file do.
-int16_t basso16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
-uint8_t basso8(int64_t v) { return static_cast<uint8_t>(v & 0xFF); }
+// route file do (the rule the warnings about such values read back).
+int16_t basso16(int64_t v) { return formats::low16(v); }
+uint8_t basso8(int64_t v) { return formats::low8(v); }
 
 esito_registro rifiuta(int32_t numero, int64_t cella = -1) {
   esito_registro e;

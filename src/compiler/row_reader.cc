@@ -109,6 +109,8 @@ bool utf8_multibyte(std::string_view t) {
 
 }  // namespace
 
+std::size_t distanza_parole(std::string_view a, std::string_view b) { return distanza(a, b); }
+
 bool lettore_righe::fallisci_campo() {
   Diagnostic d;
   switch (campi_.ultimo_difetto()) {
@@ -178,20 +180,73 @@ bool lettore_righe::rifiuta_registro(const esito_registro& e, int32_t x, const c
 
 bool lettore_righe::oltre(int32_t x, int margine) {
   if (!oltre_percorso(s_, x, margine)) return false;
+  if (primo_oltre_ && *primo_oltre_ < s_.diagnostiche.size()) {
+    // One cause, one message: the first row's diagnostic counts the others
+    // and points at the last of them.
+    Diagnostic& primo = s_.diagnostiche[*primo_oltre_];
+    ++altri_oltre_;
+    RelatedLocation ultimo{qui_voce(), "and " + std::to_string(altri_oltre_) + " more row" +
+                                           (altri_oltre_ == 1 ? "" : "s") +
+                                           " beyond the end of the route in this file, the last here"};
+    if (altri_oltre_ == 1) {
+      primo.related.push_back(std::move(ultimo));
+    } else {
+      primo.related.back() = std::move(ultimo);
+    }
+    return true;
+  }
   const int64_t massimo = int64_t{50} * s_.ultima_cella() - margine;
+  const int32_t lunghezza = s_.tabella_sim[riga_treno].fine;
+  std::vector<RelatedLocation> relative;
+  if (!l_.dove_lunghezza.file.empty()) {
+    std::string nota = "the route length is set here: " + std::to_string(lunghezza) + " m";
+    // A length written in kilometres reads as that many metres.
+    if (lunghezza > 0 && lunghezza <= 1000 && int64_t{lunghezza} * 1000 >= x) {
+      nota += " (lengths and positions are in metres, not kilometres)";
+    }
+    relative.push_back({l_.dove_lunghezza, std::move(nota)});
+  }
   rifiuto_lettura(l_,
                   diagnostica_errore(errori::oltre_il_percorso, x, qui_voce(),
                                      "position " + std::to_string(x) + " m of the row " + tra_apici(s_.parola_chiave) +
-                                         " lies beyond the end of the route (at most " +
-                                         std::to_string(massimo) + " m here)"),
-                  {});
+                                         " lies beyond the end of the route (at most " + std::to_string(massimo) +
+                                         " m here: the route length of " + std::to_string(lunghezza) +
+                                         " m and 7000 m of run-off end at " +
+                                         std::to_string(int64_t{50} * s_.ultima_cella()) +
+                                         " m, the last 50 m cell, and a row of this kind stands at least " +
+                                         std::to_string(margine) + " m before that)"),
+                  std::move(relative));
+  if (verifica_) primo_oltre_ = s_.diagnostiche.size() - 1;
   return true;
 }
 
-std::optional<lettore_righe::passo> lettore_righe::posizione_della_riga(int32_t x, int margine) {
+std::optional<lettore_righe::passo> lettore_righe::posizione_della_riga(int32_t x, int margine,
+                                                                        bool oltre_la_lunghezza) {
   if (oltre(x, margine)) return passo::fine_righe;
   if (x < 0) return esito(fallisci_voce("position is negative", x));
+  const int32_t lunghezza = s_.tabella_sim[riga_treno].fine;
+  if (oltre_la_lunghezza && x > lunghezza) {
+    avvisa(kBeyondRouteEnd,
+           "position " + std::to_string(x) + " m of the row " + tra_apici(s_.parola_chiave) +
+               " lies beyond the route's length of " + std::to_string(lunghezza) + " m, in the run-off",
+           std::to_string(x), std::nullopt, nota_lunghezza());
+  }
   return std::nullopt;
+}
+
+void lettore_righe::oltre_la_fine(int64_t inizio, int64_t fine, const char* che_cosa) {
+  const int32_t lunghezza = s_.tabella_sim[riga_treno].fine;
+  // A start beyond the length is told as the row's position.
+  if (inizio > lunghezza || fine <= lunghezza) return;
+  avvisa(kBeyondRouteEnd,
+         std::string(che_cosa) + " from " + std::to_string(inizio) + " m to " + std::to_string(fine) +
+             " m runs past the route's length of " + std::to_string(lunghezza) + " m into the run-off",
+         s_.parola_chiave, std::nullopt, nota_lunghezza());
+}
+
+std::vector<RelatedLocation> lettore_righe::nota_lunghezza() const {
+  if (l_.dove_lunghezza.file.empty()) return {};
+  return {{l_.dove_lunghezza, "the route length is set here"}};
 }
 
 lettore_righe::apertura lettore_righe::apri_riga(campo_chiave& f, int trattini, bool fine_tra_i_trattini) {
@@ -273,6 +328,42 @@ void lettore_righe::avvisa(std::string_view codice, std::string messaggio, std::
   d.message = std::move(messaggio);
   d.related = std::move(relative);
   aggiungi_diagnostica(s_, std::move(d));
+}
+
+void lettore_righe::errore_strumento(std::string_view codice, std::string messaggio, SourceLocation dove) {
+  Diagnostic d;
+  d.severity = Severity::kError;
+  d.code = std::string(codice);
+  d.where = std::move(dove);
+  d.message = std::move(messaggio);
+  aggiungi_diagnostica(s_, std::move(d));
+}
+
+void lettore_righe::controlla_forme(const formats::Entry& e, std::span<const int32_t> v,
+                                    std::span<const std::pair<int, int>> dove) {
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const formats::Value& valore = e.values[i];
+    if (valore.store == formats::Store::as_written) continue;
+    const std::optional<int64_t> letto = formats::stored_differently(e, i, v);
+    if (!letto) continue;
+    // The last value followed by digits is a decimal comma, told as the
+    // values left over: one cause, one message.
+    if (i + 1 == v.size()) {
+      int colonna = 0;
+      const std::string_view resto = campi_.resto_della_linea_testo(colonna);
+      if (!resto.empty() && resto[0] >= '0' && resto[0] <= '9') continue;
+    }
+    const std::string unita = valore.unit.empty() ? "" : " " + std::string(valore.unit);
+    // The range is told when the value lies outside it; inside it, the
+    // stored form says what is kept (a speed's multiples of 5).
+    const bool fuori = v[i] < valore.lo || v[i] > valore.hi;
+    avvisa(kValueNotKept,
+           std::string(valore.name) + " " + std::to_string(v[i]) + unita + " of the row " +
+               tra_apici(s_.parola_chiave) + " is stored as " + std::to_string(*letto) + unita + " (" +
+               std::string(valore.stored) + ")" +
+               (fuori ? "; within " + formats::range_text(valore) + unita + " it is kept as written" : ""),
+           std::to_string(v[i]), SourceLocation{file_, dove[i].first, dove[i].second});
+  }
 }
 
 void lettore_righe::controlla_resto() {

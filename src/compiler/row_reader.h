@@ -38,6 +38,8 @@ struct lettura {
   bool treno_chiuso = false;
   // Next free row for a board text; the station rows stay below it.
   int32_t riga_testi = riga_primo_testo;
+  // The row that set the route length, which every range check is made of.
+  SourceLocation dove_lunghezza;
 };
 
 // Closes a source the reader is done with, deleting it when the caller asked
@@ -57,6 +59,10 @@ void rifiuto_lettura(lettura& l, Diagnostic d, std::vector<RelatedLocation> rela
 // Range check of a row whose first value is x: true when (x + margine) / 50
 // lies beyond P, the last cell.
 bool oltre_percorso(const stato_compilazione& s, int32_t x, int margine);
+
+// Edit distance of two short texts (insertions, deletions, changes), for a
+// "did you mean".
+std::size_t distanza_parole(std::string_view a, std::string_view b);
 
 // The longest text a table row can hold: the table file stores its length in
 // 16 bits. A longer board text or station name is refused (error 25).
@@ -197,14 +203,34 @@ class lettore_righe {
   // The first value of a row is its position: beyond the route it is error
   // 15, which ends the rows of this source; a negative one is a failure of
   // the reading. Nothing when the row goes on.
-  std::optional<passo> posizione_della_riga(int32_t x, int margine = margine_righe);
+  // A position beyond the route's length (in the run-off) is a warning,
+  // unless the row tells it its own way (`oltre_la_lunghezza` false).
+  std::optional<passo> posizione_della_riga(int32_t x, int margine = margine_righe,
+                                            bool oltre_la_lunghezza = true);
+  // A stretch of the current row from `inizio` to `fine` (metres) that runs
+  // past the route's length into the run-off: a warning, told once a row.
+  void oltre_la_fine(int64_t inizio, int64_t fine, const char* che_cosa);
+  // The route length's row, as a related place.
+  std::vector<RelatedLocation> nota_lunghezza() const;
   // Reads the row's values, the first of them its position, checked as
   // posizione_della_riga does. Nothing when the row goes on.
-  template <std::size_t N>
+  // Each value the simulator would read back otherwise than written (its
+  // field keeps low bits, or a scale) is a warning at its own column, once
+  // the row goes on.
+  template <formats::Keyword K, std::size_t N>
   std::optional<passo> valori_della_riga(std::array<int32_t, N>& v, int margine = margine_righe) {
-    if (!numeri(v)) return esito(fallisci_campo());
-    return posizione_della_riga(v[0], margine);
+    static_assert(N == formats::entry(K).values.size(), "a row reads the values of its entry");
+    std::array<std::pair<int, int>, N> dove{};
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!campi_.leggi_numero(v[i])) return esito(fallisci_campo());
+      dove[i] = {campi_.linea_testo(), campi_.colonna()};
+    }
+    if (auto p = posizione_della_riga(v[0], margine)) return p;
+    controlla_forme(formats::entry(K), v, dove);
+    return std::nullopt;
   }
+  void controlla_forme(const formats::Entry& e, std::span<const int32_t> v,
+                       std::span<const std::pair<int, int>> dove);
 
   // After a recorder has placed the row's objects: its refusal is the
   // row's; otherwise the cells it placed note this row as their origin.
@@ -228,6 +254,10 @@ class lettore_righe {
   // explain it.
   void avvisa(std::string_view codice, std::string messaggio, std::string scritto = {},
               std::optional<SourceLocation> dove = std::nullopt, std::vector<RelatedLocation> relative = {});
+
+  // An error of the tool rather than a fault of the compile (no fault
+  // number): the scenario could be written but not used.
+  void errore_strumento(std::string_view codice, std::string messaggio, SourceLocation dove);
 
   // After a row's values: anything left on its line is read as the next
   // keyword field, which an author rarely means.
@@ -270,6 +300,11 @@ class lettore_righe {
   static constexpr int massimo_avvisi_per_codice = 50;
   static constexpr int massimo_errori_per_file = 200;
   int errori_letti_ = 0;
+  // When the whole file is checked, the rows beyond the end of the route
+  // after the first are summed up in its diagnostic (its index in the
+  // compile's diagnostics), not told one by one.
+  std::optional<std::size_t> primo_oltre_;
+  int altri_oltre_ = 0;
   std::vector<std::pair<std::string_view, int>> avvisi_per_codice_;
   // True when another warning of `codice` may still be told.
   bool avviso_ammesso(std::string_view codice);

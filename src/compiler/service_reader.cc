@@ -77,6 +77,9 @@ class lettore_treno : lettore_righe {
   int32_t indice_aderenza_ = 0;
   int32_t aderenza_corrente_ = 0;
   SourceLocation dove_velocita_;  // the row that set the current speed
+  bool generale_trovato_ = false;
+  std::optional<int32_t> prima_velocita_;  // the first speed row's position
+  SourceLocation dove_prima_velocita_;
   std::optional<int64_t> ultima_velocita_, ultima_aderenza_, ultima_stazione_;
   SourceLocation dove_ultima_velocita_, dove_ultima_aderenza_, dove_ultima_stazione_;
 };
@@ -91,14 +94,36 @@ void lettore_treno::esegui() {
 
 bool lettore_treno::cerca_generale() {
   campo_chiave f;
+  // The first header-like field near "[generale]", for a "did you mean".
+  std::optional<SourceLocation> simile;
+  std::string scritto;
   for (;;) {
     if (!chiave(f)) return fallisci_campo();
-    if (f.contiene("[generale]")) return true;
+    if (f.contiene("[generale]")) {
+      generale_trovato_ = true;
+      return true;
+    }
+    if (!simile && f.contiene("[") && f.contiene("]")) {
+      std::string piegato;
+      for (char c : f.testo()) {
+        if (c != ' ' && c != '\t') piegato += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      }
+      if (piegato.size() <= 20 && distanza_parole(piegato, "[generale]") <= 3) {
+        simile = qui_voce();
+        scritto = f.testo();
+      }
+    }
     if (campi_.fine()) {
-      avvisa(kNoGeneralSection,
-             "the service description has no \"[generale]\" field: nothing in it is read, so the "
-             "scenario has no stations, no speeds and no adhesion",
-             {}, SourceLocation{l_.file_treno, 0, 0});
+      std::string messaggio =
+          "the service description has no \"[generale]\" field: nothing in it is read, so the "
+          "scenario has no stations, no speeds and no adhesion";
+      if (simile) {
+        messaggio = "'" + breve(scritto) +
+                    "' is not \"[generale]\", and the file has no \"[generale]\" field: nothing in it is read, "
+                    "so the scenario has no stations, no speeds and no adhesion; did you mean \"[generale]\"?";
+      }
+      errore_strumento(kNoGeneralSection, std::move(messaggio),
+                       simile ? *simile : SourceLocation{l_.file_treno, 0, 0});
       return true;
     }
   }
@@ -192,7 +217,7 @@ void lettore_treno::riempi_aderenza() {
 
 lettore_treno::passo lettore_treno::velocita() {
   std::array<int32_t, 2> v{};
-  if (auto p = valori_della_riga(v)) return *p;
+  if (auto p = valori_della_riga<formats::Keyword::velocita>(v)) return *p;
   controlla_ordine(v[0], ultima_velocita_, dove_ultima_velocita_, "a speed row");
   const double n = near(v[0] / 50.0);
   // The cells before the row's own take the speed before it: at least the
@@ -202,15 +227,24 @@ lettore_treno::passo lettore_treno::velocita() {
     if (!riempi_velocita(fino)) return passo::fermati;
   }
   velocita_corrente_ = v[1];
-  const double b = near(velocita_corrente_ / 5.0);
-  byte_velocita_ = b < 0 || b > 255 ? -1 : static_cast<int32_t>(b);
+  byte_velocita_ = formats::speed_byte(velocita_corrente_);
   nota_qui(dove_velocita_);
+  if (!prima_velocita_) {
+    prima_velocita_ = v[0];
+    nota_qui(dove_prima_velocita_);
+  }
+  if (byte_velocita_ == 0) {
+    avvisa(kZeroSpeed,
+           "a speed limit of " + std::to_string(v[1]) + " km/h" + (v[1] != 0 ? ", stored as 0 km/h," : "") +
+               " from " + std::to_string(v[0]) + " m: the train cannot run on from there to the next speed row",
+           std::to_string(v[1]));
+  }
   return passo::avanti;
 }
 
 lettore_treno::passo lettore_treno::aderenza() {
   std::array<int32_t, 2> v{};
-  if (auto p = valori_della_riga(v)) return *p;
+  if (auto p = valori_della_riga<formats::Keyword::aderenza>(v)) return *p;
   controlla_ordine(v[0], ultima_aderenza_, dove_ultima_aderenza_, "an adhesion row");
   const double n = near(v[0] / 50.0);
   if (n > 0) {
@@ -237,7 +271,7 @@ lettore_treno::passo lettore_treno::dopo_registratore(const esito_registro& e, i
 
 lettore_treno::passo lettore_treno::segnale() {
   std::array<int32_t, 11> v{};
-  if (auto p = valori_della_riga(v)) return *p;
+  if (auto p = valori_della_riga<formats::Keyword::segnale>(v)) return *p;
   return dopo_registratore(
       memo_segnale(s_, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]), v[0],
       "a signal");
@@ -245,14 +279,15 @@ lettore_treno::passo lettore_treno::segnale() {
 
 lettore_treno::passo lettore_treno::rallentamento() {
   std::array<int32_t, 6> v{};
-  if (auto p = valori_della_riga(v)) return *p;
+  if (auto p = valori_della_riga<formats::Keyword::rallentamento>(v)) return *p;
+  oltre_la_fine(v[0], int64_t{v[0]} + v[2], "the slow-down");
   return dopo_registratore(memo_rallentamento(s_, v[0], v[1], v[2], v[3], v[4], v[5]), v[0],
                            "a slow-down");
 }
 
 lettore_treno::passo lettore_treno::abbattimento() {
   std::array<int32_t, 2> v{};
-  if (auto p = valori_della_riga(v)) return *p;
+  if (auto p = valori_della_riga<formats::Keyword::abbattimento>(v)) return *p;
   const int32_t x = v[0];
   const int32_t w = v[1];
   const auto indice = static_cast<std::size_t>(near(x / 50.0));
@@ -306,8 +341,11 @@ std::optional<lettore_treno::passo> lettore_treno::campi_stazione(int32_t& p, in
   if (!numero(p)) return esito(fallisci_campo());
   r.progressiva = p;
   s_.origine_riga[static_cast<std::size_t>(j_)] = qui_voce();
-  // A station row keeps 800 m before the end of the route.
-  if (auto q = posizione_della_riga(p, 800)) return *q;
+  // A station row keeps 800 m before the end of the route. A terminus may
+  // stand a little past the route's length, its stop area running into the
+  // run-off (the embedded service ends so): only a stop area wholly beyond
+  // the length is told, once the area is known.
+  if (auto q = posizione_della_riga(p, 800, false)) return *q;
   if (p % 50 != 0) {
     return esito(rifiuta(errori::stazione_non_multipla, p,
                          "station position " + std::to_string(p) + " m is not a multiple of 50"));
@@ -365,6 +403,13 @@ std::optional<lettore_treno::passo> lettore_treno::area_di_fermata(int32_t p, in
   if (!in_32_bit(inizio) || !in_32_bit(fine)) return esito(fallisci_voce("the stop area does not fit 32 bits"));
   r.inizio = static_cast<int32_t>(inizio);
   r.fine = static_cast<int32_t>(fine);
+  if (const int32_t l = s_.tabella_sim[riga_treno].fine; inizio > l) {
+    avvisa(kBeyondRouteEnd,
+           "the stop area of the station at " + std::to_string(p) + " m runs from " + std::to_string(inizio) +
+               " m to " + std::to_string(fine) + " m, wholly beyond the route's length of " + std::to_string(l) +
+               " m, in the run-off",
+           std::to_string(p), std::nullopt, nota_lunghezza());
+  }
   if (lunghezza < 600) r.b5 = 0;
   if (j_ == 1) {
     r.b4 = 0;
@@ -421,6 +466,24 @@ std::optional<lettore_treno::passo> lettore_treno::punto_di_arresto(int32_t p) {
 
 void lettore_treno::fine_lettura() {
   if (!chiudi_treno(l_)) return;
+  if (generale_trovato_ && l_.src.author_checks) {
+    if (j_ == riga_prima_stazione) {
+      errore_strumento(kNoStations,
+                       "the service description places no station (no \"stazione\" row was read): the "
+                       "scenario has no timetable and nowhere to stop",
+                       SourceLocation{l_.file_treno, 0, 0});
+    }
+    if (!prima_velocita_) {
+      avvisa(kNoSpeedAtStart,
+             "the service description has no \"velocita\" row: the speed limit is 0 km/h on the whole route",
+             {}, SourceLocation{l_.file_treno, 0, 0});
+    } else if (*prima_velocita_ > 0) {
+      avvisa(kNoSpeedAtStart,
+             "the first \"velocita\" row is at " + std::to_string(*prima_velocita_) +
+                 " m: the speed limit is 0 km/h before it, so the train cannot leave the start",
+             {}, dove_prima_velocita_);
+    }
+  }
   const int32_t ultima = s_.ultima_cella();
   if (indice_velocita_ > ultima) {
     ++indice_velocita_;

@@ -206,8 +206,9 @@ std::vector<CodeEntry> make_registry() {
        "Place the first station further from the start of the route."},
       {"E25", Severity::kError, CodeFamily::kCompile, "a value that cannot be read or placed",
        "A value of the row cannot be used: it is not a whole number (a decimal point, a "
-       "letter), it is too large for its field (most fields take 32 bits; one-byte station "
-       "fields 0 to 255, two-byte fields -32768 to 32767), the row is cut short by the end of "
+       "letter), it is too large for a field that is checked (most fields take 32 bits; one-byte "
+       "station fields 0 to 255, the clock and sand -32768 to 32767; other narrow fields keep "
+       "their low bits, with the warning value-not-kept), the row is cut short by the end of "
        "the file, a position is negative, the line description gives no route length, there "
        "are more than 80 tunnels or 81 text boards, a curve runs past the end of the track "
        "plan, or the service description does not exist or is empty. Reading stops there; the "
@@ -275,13 +276,56 @@ std::vector<CodeEntry> make_registry() {
        {P::kService, "velocita, 800, 112,5"},
        ExampleRow{P::kService, "velocita, 800, 110"},
        "Write whole numbers, and quote a text that holds a comma: \"PORTO, CENTRALE\"."},
-      {"no-general-section", Severity::kWarning, CodeFamily::kCompile, "no [generale] in the file",
+      {"value-not-kept", Severity::kWarning, CodeFamily::kCompile, "a value stored otherwise than written",
+       "The value is not refused, but its stored field cannot hold it as written: the field keeps "
+       "its low bits, or a scale (a speed is stored in fifths of km/h, rounded), so the simulator "
+       "reads another value. A gradient of 200 is stored as -56, a speed of 72 km/h as 70. "
+       "`scenario-tool explain KEYWORD` gives each value's range and stored form.",
+       {},
+       {P::kLineLists, "pendenza, 4000, 200"},
+       ExampleRow{P::kLineLists, "pendenza, 4000, 20"},
+       "Write a value within the range the message gives (for a speed, a multiple of 5)."},
+      {"beyond-route-end", Severity::kWarning, CodeFamily::kCompile, "a row beyond the route's length, in the run-off",
+       "The cells and the track plan go on for 7000 m after the route's length (the run-off), so a "
+       "row may stand there without a fault; but the route ends at its length, and what stands or "
+       "runs beyond it is not part of the journey. A row with a position beyond the length, and a "
+       "curve, tunnel, slow-down or stop area that runs past it, is told.",
+       {},
+       {P::kService, "velocita, 40000, 80"},
+       ExampleRow{P::kService, "velocita, 30000, 80"},
+       "Move the row within the route, or make the route longer (\"lunghezza percorso\")."},
+      {"no-speed-at-start", Severity::kWarning, CodeFamily::kCompile, "no speed limit from 0 m",
+       "Every cell before the first \"velocita\" row has a speed limit of 0 km/h, so the train "
+       "cannot leave the start of the route. (Told by `scenario-tool check` and `compile`.)",
+       {},
+       {},
+       std::nullopt,
+       "Begin the speed rows with one at 0 m."},
+      {"zero-speed", Severity::kWarning, CodeFamily::kCompile, "a speed limit of 0 km/h",
+       "A speed limit of 0 km/h (or one that rounds to 0 in its stored fifths) holds the train "
+       "where it is: the stretch from the row to the next speed row cannot be run.",
+       {},
+       {P::kService, "velocita, 2000, 0"},
+       ExampleRow{P::kService, "velocita, 2000, 30"},
+       "Give the stretch a speed the train can run at."},
+      {"no-general-section", Severity::kError, CodeFamily::kCompile, "no [generale] in the service description",
        "Reading starts at the field \"[generale]\". The service description has none, so "
-       "nothing of it is read: the scenario gets no stations, speed 0 and adhesion 0.",
+       "nothing of it is read: the scenario gets no stations, speed 0 and adhesion 0. The "
+       "simulator cannot use such a scenario, so `scenario-tool compile` does not write it "
+       "(unless --write-faulty); it has no fault number of its own.",
        {},
        {P::kServiceHeader, "[general]"},
        ExampleRow{P::kServiceHeader, "[generale]"},
        "Begin the file with the line \"[generale]\"."},
+      {"service-without-stations", Severity::kError, CodeFamily::kCompile, "no station in the service description",
+       "The service description places no station: the scenario has no timetable and no "
+       "stop. The simulator cannot use it, so `scenario-tool compile` does not write it "
+       "(unless --write-faulty); it has no fault number of its own. A station row written "
+       "before \"[generale]\" is not read.",
+       {},
+       {},
+       std::nullopt,
+       "Write the \"stazione\" rows after \"[generale]\"."},
       {"lists-never-start", Severity::kWarning, CodeFamily::kCompile, "the general section is never closed",
        "The general section of the line description ends at the first field that holds both "
        "\"[\" and \"]\". Here the header that should close it is written without brackets, so "

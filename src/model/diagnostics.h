@@ -57,6 +57,13 @@ inline constexpr std::string_view kTunnelReversed = "tunnel-reversed";
 inline constexpr std::string_view kUtf8Text = "utf8-text";
 inline constexpr std::string_view kOverwrittenObject = "overwritten-object";
 inline constexpr std::string_view kKeywordCase = "keyword-case";
+inline constexpr std::string_view kValueNotKept = "value-not-kept";
+inline constexpr std::string_view kBeyondRouteEnd = "beyond-route-end";
+inline constexpr std::string_view kNoSpeedAtStart = "no-speed-at-start";
+inline constexpr std::string_view kZeroSpeed = "zero-speed";
+// Errors of the tool, not of the compile's fault numbers: a scenario the
+// simulator cannot use. They hold back the files as a fault does.
+inline constexpr std::string_view kNoStations = "service-without-stations";
 
 // True when `code` is a warning of the compile in the code registry.
 bool is_warning_code(std::string_view code);

@@ -1,6 +1,7 @@
 #include "model/formats.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace scenario::formats {
 
@@ -30,6 +31,32 @@ std::string range_with_unit(const Value& v) {
 }
 
 }  // namespace
+
+int32_t speed_byte(int64_t kmh) {
+  const double b = std::nearbyint(static_cast<double>(kmh) / 5.0);
+  return b < 0 || b > 255 ? -1 : static_cast<int32_t>(b);
+}
+
+std::optional<int64_t> stored_differently(const Entry& e, std::size_t i, std::span<const int32_t> row) {
+  const Value& v = e.values[i];
+  const int64_t w = row[i];
+  int64_t back = w;
+  switch (v.store) {
+    case Store::as_written: return std::nullopt;
+    case Store::low8: back = low8(w); break;
+    case Store::low16: back = low16(w); break;
+    case Store::gradient: back = int64_t{gradient_byte(w)} - 100; break;
+    case Store::speed: {
+      const int32_t b = speed_byte(w);
+      if (b < 0) return std::nullopt;  // refused
+      back = int64_t{b} * 5;
+      break;
+    }
+    case Store::tunnel_kind: back = w > 10 ? int64_t{low8(w - 10)} + 10 : low8(w); break;
+  }
+  if (back == w) return std::nullopt;
+  return back;
+}
 
 std::string_view file_name(File f) {
   return f == File::line ? "line description" : "service description";

@@ -38,6 +38,17 @@ enum class Range : uint8_t {
   text,     // a text field, at most 65535 bytes
 };
 
+// How a value not refused by the reader is kept in its stored field, when
+// that can differ from what was written.
+enum class Store : uint8_t {
+  as_written,   // kept as written, or refused
+  low8,         // the low 8 bits
+  low16,        // the low 16 bits, signed
+  gradient,     // gradient + 100 in 8 bits
+  speed,        // km/h / 5 rounded to the nearest (halves to even), in 8 bits
+  tunnel_kind,  // above 10: kind - 10 (and markers); the low 8 bits
+};
+
 struct Value {
   std::string_view name;  // as the rows and the recorders call it
   std::string_view unit;  // "m", "km/h", "" when it has none
@@ -47,6 +58,7 @@ struct Value {
   std::string_view meaning; // what it means to an author
   // The reader refuses a value outside lo .. hi (fault 25, or its own).
   bool checked = false;
+  Store store = Store::as_written;
 };
 
 // The row keywords, in the order of the table below.
@@ -137,7 +149,7 @@ inline constexpr Value pendenza[] = {
      "where the gradient begins"},
     {"gradient", "", Range::fixed, -100, 155,
      "`pendenza` of each cell = gradient + 100 (low 8 bits); 100 is level",
-     "the gradient in force from posizione on"},
+     "the gradient in force from posizione on", false, Store::gradient},
 };
 inline constexpr Value curva[] = {
     {"start", "m", Range::route, 0, 0, "track-plan points; straight track up to start (not stored in a cell)",
@@ -154,7 +166,7 @@ inline constexpr Value montagna[] = {
     {"tipo", "", Range::fixed, 0, 265,
      "`galleria` of each cell (low 8 bits); above 10: tipo - 10, and a tunnel marker (object 11) on every "
      "fourth free cell; 3 when it starts 150 m or less after the previous tunnel ends",
-     "the tunnel kind"},
+     "the tunnel kind", false, Store::tunnel_kind},
 };
 #define SCENARIO_LATO(nome, dato, forma)                                                          \
   {nome, "", Range::shared, i16min, i16max, "`" dato "` of the board's cell = " forma " (16 bits)", \
@@ -187,11 +199,12 @@ inline constexpr Value velocita[] = {
     {"x", "m", Range::route, 0, 0, "fills the cells from the cell of x / 50 on", "where the speed limit begins"},
     {"v", "km/h", Range::fixed, 0, 1275,
      "`velocita` of each cell = v / 5 rounded (8 bits); multiples of 5 are kept exactly",
-     "the speed limit from x on"},
+     "the speed limit from x on", false, Store::speed},
 };
 inline constexpr Value aderenza[] = {
     {"x", "m", Range::route, 0, 0, "fills the cells from the cell of x / 50 on", "where the adhesion value begins"},
-    {"a", "", Range::fixed, 0, 255, "`aderenza` of each cell (low 8 bits)", "the adhesion value from x on"},
+    {"a", "", Range::fixed, 0, 255, "`aderenza` of each cell (low 8 bits)", "the adhesion value from x on", false,
+     Store::low8},
 };
 inline constexpr Value orologio[] = {
     {"hours", "h", Range::fixed, i16min, i16max, "row 86 `i3` (16 bits)", "the clock at the start: hours", true},
@@ -222,7 +235,7 @@ inline constexpr Value segnale[] = {
     SCENARIO_COPPIA("d3", "dato3", "s3 * 10 + d3"),
     {"tempo", "", Range::fixed, 0, 255,
      "`tempo` of the signal's cell (low 8 bits) when sx is 2, 1 .. 100 stored as 101; otherwise 0",
-     "stored as `tempo` of the signal's cell, read by the simulator"},
+     "stored as `tempo` of the signal's cell, read by the simulator", false, Store::low8},
 };
 #undef SCENARIO_COPPIA
 inline constexpr Value rallentamento[] = {
@@ -230,11 +243,11 @@ inline constexpr Value rallentamento[] = {
      "start (object 3) in the cell of x / 50 + 1; when x > 1500, a warning board (object 4) 1200 m before it",
      "where the slow-down begins"},
     {"v", "km/h", Range::fixed, i16min, i16max, "`dato1` of the start, end and warning cells (16 bits)",
-     "the speed of the slow-down"},
+     "the speed of the slow-down", false, Store::low16},
     {"l", "m", Range::fixed, i32min, i32max, "end (object 2) in the cell of (x + l) / 50 + 1",
      "the length of the slow-down"},
     {"f_tt", "", Range::fixed, i16min, i16max, "`dato3` of the start and end cells (16 bits)",
-     "stored as `dato3` of the start and end cells, read by the simulator"},
+     "stored as `dato3` of the start and end cells, read by the simulator", false, Store::low16},
     {"f_ta", "", Range::fixed, i32min, i32max,
      "not stored; when not 0 and x > 1500, the four cells before the warning board get advance marks "
      "(object 5) numbered 1 .. 4",
@@ -242,13 +255,13 @@ inline constexpr Value rallentamento[] = {
     {"d_v", "", Range::fixed, i16min, i16max,
      "when not 0: `dato2` of the start, end and warning cells (16 bits), and the advance marks number "
      "their `dato2` too",
-     "stored as `dato2` of the slow-down's cells, read by the simulator"},
+     "stored as `dato2` of the slow-down's cells, read by the simulator", false, Store::low16},
 };
 inline constexpr Value abbattimento[] = {
     {"x", "m", Range::route, 0, 0, "the cell of x / 50 (no extra cell)", "where the board stands"},
     {"w", "km/h", Range::fixed, 0, i16max,
      "above 0: object 12 with `dato1` = w (low 16 bits); 0 or below: object 13",
-     "the board's speed; 0 or below places a board without a speed"},
+     "the board's speed; 0 or below places a board without a speed", false, Store::low16},
 };
 #define SCENARIO_CAMPO(nome, campo, lo, hi, bit)                                             \
   {nome, "", Range::fixed, lo, hi, "row `" campo "` (" bit " bits)",                         \
@@ -406,6 +419,23 @@ bool matches(std::string_view field, const Entry& e);
 // case, or else those that have it as one of their words. Empty when it names
 // none.
 std::vector<const Entry*> find(std::string_view text);
+
+// The stored forms that can differ from what was written; the compiler
+// stores through these, and the warnings that tell an author so read them
+// back.
+constexpr uint8_t low8(int64_t v) { return static_cast<uint8_t>(v & 0xFF); }
+constexpr int16_t low16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+// A cell's gradient byte.
+constexpr uint8_t gradient_byte(int64_t gradient) { return low8(gradient + 100); }
+// A cell's speed byte (its fifth, rounded), or -1 when it does not fit.
+int32_t speed_byte(int64_t kmh);
+// The value `written` of value `i` of a row of `e` as the simulator reads it
+// back, in the value's own unit, when that differs from what was written;
+// nothing when it is kept (or refused by the reader). `row` holds the row's
+// values as read. (A signal's short waits, 1 .. 100, all stored as 101, and
+// its tempo dropped unless sx is 2, are the signal's own rules, written in
+// its stored form, not told.)
+std::optional<int64_t> stored_differently(const Entry& e, std::size_t i, std::span<const int32_t> row);
 
 // The range of a value in words ("0 .. 255", "0 .. 50·P − 100 (on the route)").
 std::string range_text(const Value& v);

@@ -63,7 +63,7 @@ CompileOutcome memorizza_percorso(stato_compilazione& s, bool genera_linea, File
   RunSourcesFileSystem run_sources(fs);
   FileSystem& source_fs = options.delete_sources ? run_sources : fs;
   Sources src{source_fs, options.source_folder, options.delete_sources, std::nullopt,
-              options.read_on_after_errors};
+              options.read_on_after_errors, options.author_checks};
   memorizza_dati(s, src);
   if (options.after_reading && !src.io_error && s.percorso.size() >= 2) options.after_reading(s);
   if (src.io_error) {
@@ -98,6 +98,7 @@ CompileOutcome check_sources(stato_compilazione& s, bool genera_linea, FileSyste
   options.delete_sources = false;
   options.write_despite_faults = false;
   options.read_on_after_errors = true;
+  options.author_checks = true;
   options.warnings = warnings;
   DiscardingWritesFileSystem discarding(fs);
   CompileOutcome outcome = memorizza_percorso(s, genera_linea, discarding, options);

@@ -28,6 +28,10 @@ struct CompileOptions {
   // Read on after a fault to report every problem (a check: nothing is
   // written then).
   bool read_on_after_errors = false;
+  // Also check what makes a scenario unusable although the compile has no
+  // fault for it (an error without a fault number: no station; warnings:
+  // no speed from 0 m); for the tool's commands.
+  bool author_checks = false;
   // Bytes of each half of the track plan held while it is computed: the
   // points of a larger plan go to its temporary file as the computation
   // moves on (an 88 km plan is held whole, a 1,000 km one in ten parts of

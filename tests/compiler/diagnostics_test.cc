@@ -24,7 +24,8 @@ struct expected_diagnostic {
   int line;
   int column;
   const char* fragment;
-  int note_line = 0;  // line of the related note in the same file; 0: none
+  int note_line = 0;  // line of the related note; 0: none
+  char note_file = 0;  // its file when not the diagnostic's own
 };
 
 struct diagnostic_case {
@@ -64,8 +65,32 @@ std::vector<diagnostic_case> diagnostic_cases() {
        {{W, "leftover-values", 'T', 2, 17, "decimal comma"}}},
       {"UnquotedCommaInAName", kLinea, treno({stazione("SAN, MARCO")}),
        {{W, "leftover-values", 'T', 2, 63, "'MARCO' is read as the next keyword (a text with a comma must"}}},
+      // An error of the tool, without a fault number: nothing of the file
+      // is read. A misspelt header is pointed at.
       {"NoGeneralSection", kLinea, righe({"velocita, 0, 30", "[fine]"}),
-       {{W, "no-general-section", 'T', 0, 0, "no \"[generale]\" field"}}},
+       {{E, "no-general-section", 'T', 0, 0, "no \"[generale]\" field"}}},
+      {"MisspeltGeneralSection", kLinea, righe({"[genrale]", "velocita, 0, 30", "[fine]"}),
+       {{E, "no-general-section", 'T', 1, 1, "'[genrale]' is not \"[generale]\""}}},
+      // Values whose stored field keeps another value: as written, as stored.
+      {"GradientBeyondItsByte", linea(3000, {"pendenza, 700, 200"}), kTreno,
+       {{W, "value-not-kept", 'L', 4, 16, "gradient 200 of the row 'pendenza' is stored as -56"}}},
+      {"SpeedNotAMultipleOfFive", kLinea, treno({"velocita, 0, 72"}),
+       {{W, "value-not-kept", 'T', 2, 14, "v 72 km/h of the row 'velocita' is stored as 70 km/h"}}},
+      {"SignalWaitBeyondItsByte", kLinea, treno({"segnale, 1000, 2,0,0,0,0,0,0,0,0, 300"}),
+       {{W, "value-not-kept", 'T', 2, 35, "tempo 300 of the row 'segnale' is stored as 44"}}},
+      {"SlowDownSpeedBeyond16Bits", kLinea, treno({"rallentamento, 2000, 70000, 300, 0, 0, 0"}),
+       {{W, "value-not-kept", 'T', 2, 22, "v 70000 km/h of the row 'rallentamento' is stored as 4464 km/h"}}},
+      // In the run-off, between the route's length and the end of its cells.
+      {"BoardInTheRunOff", linea(3000, {"indicatori_vmax, 4000, 90, 95, 95, 2, , , , 0"}), kTreno,
+       {{W, "beyond-route-end", 'L', 4, 1, "position 4000 m of the row 'indicatori_vmax' lies beyond the "
+                                           "route's length of 3000 m", 2}}},
+      {"CurvePastTheEnd", linea(3000, {"curvad4, 2800, 400"}), kTreno,
+       {{W, "beyond-route-end", 'L', 4, 1, "the curve from 2800 m to 3200 m runs past the route's length", 2}}},
+      {"StationWhollyInTheRunOff", kLinea, treno({"stazione, 4000, 4, 400, 0, 0, 0, 0,0,0, 0,0,0, 0, 7,0,0, X"}),
+       {{W, "beyond-route-end", 'T', 2, 1, "wholly beyond the route's length of 3000 m", 2, 'L'}}},
+      {"ZeroSpeed", kLinea, treno({"velocita, 0, 2"}),
+       {{W, "value-not-kept", 'T', 2, 14, "v 2 km/h of the row 'velocita' is stored as 0 km/h"},
+        {W, "zero-speed", 'T', 2, 1, "a speed limit of 2 km/h, stored as 0 km/h, from 0 m"}}},
       {"ListsNeverStart", righe({"[generale]", "lunghezza percorso, 3000", "curvad4, 100, 50", "pendenza, 0, 0"}),
        kTreno, {{W, "lists-never-start", 'L', 3, 1, "'curvad4' and every list entry after it are passed over"}}},
       {"ListEntryInAClosedGeneralSection",
@@ -123,7 +148,8 @@ std::vector<diagnostic_case> diagnostic_cases() {
        {{E, "E5", 'L', 3, 1, "names neither 4 nor 9 codes"}}},
       {"BeyondTheRoute", kLinea, treno({"velocita, 9950, 50"}),
        {{E, "E15", 'T', 2, 1, "position 9950 m of the row 'velocita' lies beyond the end of the route (at most "
-                             "9900 m here)"}}},
+                             "9900 m here: the route length of 3000 m and 7000 m of run-off end at 10000 m", 2,
+         'L'}}},
       // Occupied cells name the holder and where it was written.
       {"IndicatorOnATextBoard", linea(3000, {"cartello_indicatore, 1700, (X)",
                                              "indicatori_vmax, 1700, 90, 95, 95, 2, , , , 0"}),
@@ -177,12 +203,14 @@ TEST_P(Diagnostics, RowsGiveTheseDiagnostics) {
       EXPECT_TRUE(d.related.empty()) << i;
     } else {
       ASSERT_EQ(d.related.size(), 1u) << i << "\n" << listing;
-      EXPECT_EQ(d.related[0].where.file, file);
+      EXPECT_EQ(d.related[0].where.file,
+                a.note_file == 0 ? file : a.note_file == 'L' ? kLineFile : kServiceFile);
       EXPECT_EQ(d.related[0].where.line, a.note_line);
     }
     // A fault number goes with every error of the compile and never with a
     // warning.
-    EXPECT_EQ(d.fault_number.has_value(), a.severity == E) << i;
+    // (The tool's own errors, named in words, have none.)
+    EXPECT_EQ(d.fault_number.has_value(), a.severity == E && a.code[0] == 'E') << i;
   }
 }
 

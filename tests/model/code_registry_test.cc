@@ -55,18 +55,27 @@ TEST(CodeRegistry, EveryFaultNumber) {
   }
   std::set<std::string> numbered;
   for (const CodeEntry& e : code_registry()) {
-    if (e.family == CodeFamily::kCompile && e.severity == Severity::kError) numbered.insert(std::string(e.code));
+    if (e.family == CodeFamily::kCompile && e.severity == Severity::kError && e.code[0] == 'E') {
+      numbered.insert(std::string(e.code));
+    }
   }
   EXPECT_EQ(numbered, expected) << "numbers 14 and 23 are not used";
   EXPECT_EQ(testo_errore(14), "unknown fault");
 }
 
 TEST(CodeRegistry, TheCompileWarnings) {
-  const std::vector<std::string_view> given = {kUnknownKeyword,   kLeftoverValues,    kNoGeneralSection,
-                                               kListsNeverStart,  kPositionBackwards, kTunnelReversed,
-                                               kUtf8Text,         kOverwrittenObject, kKeywordCase};
+  const std::vector<std::string_view> given = {
+      kUnknownKeyword,   kLeftoverValues, kValueNotKept,   kBeyondRouteEnd,    kNoSpeedAtStart, kZeroSpeed,
+      kListsNeverStart,  kPositionBackwards, kTunnelReversed, kUtf8Text, kOverwrittenObject, kKeywordCase};
   EXPECT_EQ(compile_warning_codes(), given);
   for (std::string_view c : given) EXPECT_TRUE(is_warning_code(c)) << c;
+  // The tool's own errors of the compile (no fault number) are errors.
+  for (std::string_view c : {kNoGeneralSection, kNoStations}) {
+    const CodeEntry* e = find_code(c);
+    ASSERT_NE(e, nullptr) << c;
+    EXPECT_EQ(e->severity, Severity::kError) << c;
+    EXPECT_FALSE(is_warning_code(c)) << c;
+  }
   for (std::string_view c : {"card-time", "decompile-mismatch", "E16", "no-such-code"}) {
     EXPECT_FALSE(is_warning_code(c)) << c << " is not a warning of the compile";
   }

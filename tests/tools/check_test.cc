@@ -22,6 +22,8 @@ std::string crlf(std::initializer_list<std::string> lines) {
   return t;
 }
 
+const std::string kStation = "stazione, 1500, 4, 400, 0, 0, 0, 0, 0, 0, 5, 1, 1, 60, 7, 4, 0, NORD";
+
 // Five independent mistakes, two in the line description and three in the
 // service description; the compile stops at the second.
 const std::string kFaultyLine =
@@ -35,7 +37,7 @@ const std::string kFaultyService =
           "velocita, 500, 12,5",                 // 4: decimal comma
           "abbattimento, 1000, 60",
           "abbattimento, 1000, 60",              // 6: on the cell of the one before
-          "[fine]"});
+          kStation, "[fine]"});
 
 class CheckTool : public ::testing::Test {
  protected:
@@ -63,14 +65,15 @@ TEST_F(CheckTool, ReportsAllFiveMistakesInOrderAndWritesNothing) {
   const std::string l = dir.file(kLineFile) + ":";
   const std::string t = dir.file(kServiceFile) + ":";
   const std::vector<std::string> lines = error_lines(r.err);
-  ASSERT_EQ(lines.size(), 6u) << r.err;
+  ASSERT_EQ(lines.size(), 7u) << r.err;
   EXPECT_EQ(lines[0].rfind(l + "4:1: warning: 'pendanza' matches no keyword", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind(l + "5:22: error: '1x' in the row 'cartello_indicatore' is not a whole number", 0), 0u)
       << lines[1];
   EXPECT_EQ(lines[2].rfind(t + "3:1: error: position 9950 m of the row 'segnale' lies beyond", 0), 0u) << lines[2];
-  EXPECT_EQ(lines[3].rfind(t + "4:19: warning: values left over on the row 'velocita'", 0), 0u) << lines[3];
-  EXPECT_EQ(lines[4].rfind(t + "6:1: error: an abbattimento at 1000 m", 0), 0u) << lines[4];
-  EXPECT_EQ(lines[5], t + "5:1: note: the cell is held by the speed board written here");
+  EXPECT_EQ(lines[3], l + "2:1: note: the route length is set here: 3000 m");
+  EXPECT_EQ(lines[4].rfind(t + "4:19: warning: values left over on the row 'velocita'", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[5].rfind(t + "6:1: error: an abbattimento at 1000 m", 0), 0u) << lines[5];
+  EXPECT_EQ(lines[6], t + "5:1: note: the cell is held by the speed board written here");
   ASSERT_TRUE(json_check(r.out).valid()) << r.out;
   EXPECT_EQ(count_of(r.out, "\"severity\": "), 5u);
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{kServiceFile, kLineFile}));
@@ -98,7 +101,8 @@ TEST_F(CheckTool, AllowAndWerror) {
   const std::string good_line = crlf({"[generale]", "lunghezza percorso, 3000", "[curve]", "pendanza, 700, 3",
                                       "pendenza, 0, 0", "[fine]"});
   write_file(dir.file(kLineFile), good_line);
-  write_file(dir.file(kServiceFile), crlf({"[generale]", "velocita, 0, 30", "velocita, 500, 12,5", "[fine]"}));
+  write_file(dir.file(kServiceFile),
+             crlf({"[generale]", "velocita, 0, 30", "velocita, 500, 12,5", kStation, "[fine]"}));
   for (const policy_case& k : {policy_case{{}, 0, 2},
                                policy_case{{"--allow", "unknown-keyword"}, 0, 1},
                                policy_case{{"--allow", "unknown-keyword", "--allow=leftover-values"}, 0, 0},
@@ -114,6 +118,29 @@ TEST_F(CheckTool, AllowAndWerror) {
   const auto unknown = run_tool("check", {"--allow", "no-such-warning"});
   EXPECT_EQ(unknown.status, 64);
   EXPECT_NE(unknown.err.find("unknown-keyword"), std::string::npos) << "lists the codes";
+}
+
+// A route length written in kilometres puts every later row beyond the
+// route: one error, with a note at the length's row and one line that counts
+// the rest, in each file.
+TEST_F(CheckTool, RowsBeyondTheRouteAreOneErrorWithItsCauseAndACount) {
+  write_file(dir.file(kLineFile), crlf({"[generale]", "lunghezza percorso, 9", "[curve]", "pendenza, 0, 0",
+                                        "pendenza, 8000, 1", "pendenza, 9000, 0", "[fine]"}));
+  write_file(dir.file(kServiceFile),
+             crlf({"[generale]", "velocita, 0, 30", "velocita, 7500, 60", "velocita, 8000, 80", "velocita, 8500, 90",
+                   "stazione, 0, 4, 400, 0, 0, 0, 0, 0, 0, 5, 1, 1, 60, 7, 4, 0, NORD", "[fine]"}));
+  const auto r = run_tool("check");
+  EXPECT_EQ(r.status, 2);
+  const std::string l = dir.file(kLineFile) + ":";
+  const std::string t = dir.file(kServiceFile) + ":";
+  const std::vector<std::string> lines = error_lines(r.err);
+  ASSERT_EQ(lines.size(), 6u) << r.err;
+  EXPECT_EQ(lines[0].rfind(l + "5:1: error: position 8000 m of the row 'pendenza' lies beyond the end", 0), 0u);
+  EXPECT_EQ(lines[1], l + "2:1: note: the route length is set here: 9 m (lengths and positions are in metres, "
+                          "not kilometres)");
+  EXPECT_EQ(lines[2], l + "6:1: note: and 1 more row beyond the end of the route in this file, the last here");
+  EXPECT_EQ(lines[3].rfind(t + "3:1: error: position 7500 m of the row 'velocita'", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[5], t + "5:1: note: and 2 more rows beyond the end of the route in this file, the last here");
 }
 
 TEST(CheckToolUsage, BadUsageAndHelp) {

@@ -99,7 +99,9 @@ TEST_F(CompileTool, FaultsArePrintedWithFileLineAndPosition) {
   const std::string line_source = dir.file(kLineFile);
   const std::string service_source = dir.file(kServiceFile);
   EXPECT_EQ(r.err, line_source + ":6:1: error: position 9950 m of the row 'pendenza' lies beyond the end of the route "
-                           "(at most 9900 m here) [E15]\n" +
+                           "(at most 9900 m here: the route length of 3000 m and 7000 m of run-off end at 10000 m, "
+                           "the last 50 m cell, and a row of this kind stands at least 100 m before that) [E15]\n" +
+                       line_source + ":2:1: note: the route length is set here: 3000 m\n" +
                        service_source + ":3:1: error: an abbattimento at 1000 m: cell 20 already holds a speed board [E7]\n" +
                        service_source + ":2:1: note: the cell is held by the speed board written here\n");
   ASSERT_TRUE(json_check(r.out).valid()) << r.out;
@@ -172,6 +174,44 @@ TEST_F(CompileTool, AFaultKeepsTheOlderFilesUnlessWriteFaultyWritesTheFaultyOnes
   EXPECT_EQ(written.status, 2);
   for (const auto& b : binaries) {
     EXPECT_TRUE(read_file(dir.file(b)) == read_file(expected.file(b))) << b;
+  }
+}
+
+// Scenarios the simulator cannot use, though the compile has no fault
+// number for them: errors of the tool that hold back the files as a fault
+// does, told at the row that causes them; --write-faulty writes the
+// compile's bytes all the same.
+TEST_F(CompileTool, AnUnusableScenarioIsAnErrorThatKeepsTheOlderFiles) {
+  write_sources(kGoodLine, kGoodService);
+  ASSERT_EQ(compile().status, 0);
+  const std::string older = read_file(dir.file("Val_Prova_R 7.sim"));
+  const struct {
+    const char* name;
+    std::string service;
+    const char* expected;  // the start of the error line, after the path
+  } cases[] = {
+      {"no station", crlf({"[generale]", "velocita,   0,    30", "[fine]"}),
+       ": error: the service description places no station"},
+      {"misspelt header", crlf({"[genrale]", "velocita,   0,    30",
+                                "stazione,   1000, 4,  800,  0, 0, 0,  0,0,0,  5,1,1,   60,   7, 4, 0, PRIMA", "[fine]"}),
+       ":1:1: error: '[genrale]' is not \"[generale]\""},
+      {"stations before the header",
+       crlf({"stazione,   1000, 4,  800,  0, 0, 0,  0,0,0,  5,1,1,   60,   7, 4, 0, PRIMA", "[generale]",
+             "velocita,   0,    30", "[fine]"}),
+       ": error: the service description places no station"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir.file(kServiceFile), c.service);
+    const auto r = compile();
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err.rfind(dir.file(kServiceFile) + c.expected, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("no binary file written"), std::string::npos) << r.err;
+    EXPECT_TRUE(read_file(dir.file("Val_Prova_R 7.sim")) == older);
+    const auto faulty = compile({"--write-faulty"});
+    EXPECT_EQ(faulty.status, 2) << faulty.err;
+    EXPECT_FALSE(read_file(dir.file("Val_Prova_R 7.sim")) == older);
+    write_file(dir.file("Val_Prova_R 7.sim"), older);
   }
 }
 

@@ -4,6 +4,7 @@
 // the same texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -34,9 +35,11 @@ std::vector<const CodeEntry*> with_examples() {
 const std::vector<int32_t> kFaultNumbers = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,
                                             15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 101, 102, 103};
 const std::vector<std::string> kWarnings = {
-    "unknown-keyword",    "leftover-values", "no-general-section",
-    "lists-never-start",  "position-backwards", "tunnel-reversed",
-    "utf8-text",          "overwritten-object", "keyword-case"};
+    "unknown-keyword",    "leftover-values",     "lists-never-start", "position-backwards",
+    "tunnel-reversed",    "utf8-text",           "overwritten-object", "keyword-case",
+    "value-not-kept",     "beyond-route-end",    "zero-speed"};
+// Errors of the tool: no fault number, but the files are held back.
+const std::vector<std::string> kToolErrors = {"no-general-section"};
 
 // UTF-8 text as Windows-1252 bytes (the letters of Latin-1 are enough here).
 std::string in_windows_1252(std::string_view utf8) {
@@ -111,7 +114,9 @@ ExampleFiles example_files(const std::vector<ExampleRow>& rows) {
                             "\r\nnumero vetture, 5\r\npercentuale massa frenata, 110\r\n"
                             "sabbia, 0\r\norologio, 7, 15, 0\r\naderenza, 0, 100\r\n"
                             "velocita, 0, 60\r\n" +
-                            lines(service) + "[fine]\r\n";
+                            lines(service) +
+                            "stazione, 34000, 4, 400, 0, 0, 0, 0, 0, 0, 5, 1, 1, 60, 7, 40, 0, SUD\r\n"
+                            "[fine]\r\n";
   return out;
 }
 
@@ -119,6 +124,7 @@ struct Outcome {
   int32_t numero_errore = 0;
   size_t faults = 0;
   bool io_error = false;
+  std::set<std::string> errors;  // codes of the error diagnostics
 };
 
 // The example compiled in memory.
@@ -133,8 +139,12 @@ Outcome compile_example(const std::vector<ExampleRow>& rows) {
   opzioni.output_folder = "d";
   const CompileOutcome esito = memorizza_percorso(s, con_matrice_linea, fs, opzioni);
   size_t faults = 0;
-  for (const Diagnostic& d : s.diagnostiche) faults += d.fault_number.has_value();
-  return {numero_errore(s), faults, esito.io_error.has_value()};
+  std::set<std::string> errors;
+  for (const Diagnostic& d : s.diagnostiche) {
+    faults += d.fault_number.has_value();
+    if (d.severity == Severity::kError) errors.insert(d.code);
+  }
+  return {numero_errore(s), faults, esito.io_error.has_value(), errors};
 }
 
 std::vector<ExampleRow> with_context(const CodeEntry& e, const ExampleRow& row) {
@@ -147,10 +157,12 @@ TEST(Explain, EveryCompileCodeHasAnExample) {
   std::set<std::string> expected, found;
   for (int32_t n : kFaultNumbers) expected.insert("E" + std::to_string(n));
   for (const auto& w : kWarnings) expected.insert(w);
+  for (const auto& w : kToolErrors) expected.insert(w);
   for (const CodeEntry* e : with_examples()) {
     EXPECT_TRUE(found.insert(std::string(e->code)).second) << e->code << " twice";
     EXPECT_EQ(e->family, CodeFamily::kCompile) << e->code;
-    EXPECT_EQ(e->severity == Severity::kWarning, e->code[0] != 'E') << e->code;
+    const bool tool_error = std::count(kToolErrors.begin(), kToolErrors.end(), e->code) != 0;
+    EXPECT_EQ(e->severity == Severity::kWarning, e->code[0] != 'E' && !tool_error) << e->code;
   }
   EXPECT_EQ(found, expected);
 }
@@ -167,6 +179,11 @@ TEST(Explain, ExamplesCompileAsTheyClaim) {
     if (e.severity == Severity::kWarning) {
       EXPECT_EQ(wrong.numero_errore, 0);
       EXPECT_EQ(wrong.faults, 0u);
+    } else if (e.code[0] != 'E') {
+      // An error of the tool: no fault number, an error diagnostic.
+      EXPECT_EQ(wrong.numero_errore, 0);
+      EXPECT_EQ(wrong.faults, 0u);
+      EXPECT_EQ(wrong.errors.count(std::string(e.code)), 1u);
     } else {
       EXPECT_EQ("E" + std::to_string(wrong.numero_errore), e.code);
       EXPECT_GE(wrong.faults, 1u);
@@ -176,6 +193,7 @@ TEST(Explain, ExamplesCompileAsTheyClaim) {
       EXPECT_FALSE(right.io_error);
       EXPECT_EQ(right.numero_errore, 0);
       EXPECT_EQ(right.faults, 0u);
+      EXPECT_TRUE(right.errors.empty());
     } else {
       EXPECT_NE(e.severity, Severity::kWarning) << "a warning's fix is always a change of the row";
     }
