@@ -69,6 +69,12 @@ std::string_view flusso_campi::resto_della_linea_testo(int& colonna) const {
   return std::string_view(testo_).substr(p, e - p);
 }
 
+std::string_view flusso_campi::linea_da(std::size_t inizio) const {
+  if (inizio >= testo_.size()) return {};
+  const std::size_t e = testo_.find_first_of("\r\n", inizio);
+  return std::string_view(testo_).substr(inizio, (e == std::string::npos ? testo_.size() : e) - inizio);
+}
+
 void flusso_campi::riprendi_dopo_la_linea_testo(std::size_t inizio, int linea_testo) {
   std::size_t p = inizio;
   const std::size_t n = testo_.size();

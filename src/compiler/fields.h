@@ -55,6 +55,10 @@ class flusso_campi {
   // column goes to `colonna`.
   std::string_view resto_della_linea_testo(int& colonna) const;
 
+  // The text from `inizio` (a position given by inizio_campo()) to the end
+  // of its line.
+  std::string_view linea_da(std::size_t inizio) const;
+
   // Goes on from the start of the line after the one that holds `inizio`
   // (a position given by inizio_campo() for a field on line `linea_testo`).
   void riprendi_dopo_la_linea_testo(std::size_t inizio, int linea_testo);

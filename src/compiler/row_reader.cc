@@ -122,6 +122,13 @@ bool lettore_righe::fallisci_campo() {
                                  " is cut short by the end of the file: it needs more values");
       break;
     case flusso_campi::difetto::non_numero:
+      if (campi_.linea_testo_difetto() > linea_testo_voce_) {
+        // The row's own line ran out of values: the field that failed is
+        // the next line's. Told at the row, as what it is.
+        d = diagnostica_errore(errori::lettura_fallita, std::nullopt, qui_voce(), riga_corta());
+        d.source_text = breve(s_.parola_chiave);
+        break;
+      }
       d = diagnostica_errore(errori::lettura_fallita, std::nullopt,
                              {file_, campi_.linea_testo_difetto(), campi_.colonna_difetto()},
                              tra_apici(campi_.scritto_difetto()) + " in the row " + tra_apici(s_.parola_chiave) +
@@ -139,6 +146,29 @@ bool lettore_righe::fallisci_campo() {
   }
   fallimento_lettura(l_, std::move(d));
   return false;
+}
+
+std::string lettore_righe::riga_corta() const {
+  const std::string_view riga = campi_.linea_da(pos_voce_);
+  const std::string& chiave = s_.parola_chiave;
+  const std::string seguito = tra_apici(campi_.scritto_difetto()) + " on the next line was read as one of them";
+  // A line an author meant as a comment: these files have none.
+  const std::size_t primo = chiave.find_first_not_of(" \t");
+  if (primo != std::string::npos && (chiave[primo] == '#' || chiave[primo] == ';' || chiave.compare(primo, 2, "//") == 0)) {
+    return "the line " + tra_apici(chiave) +
+           " reads as a row: the files have no comments, and a keyword field is taken for the keyword it "
+           "contains; its values ran on to the next line, and " + seguito + " (it is not a whole number)";
+  }
+  std::size_t valori = 0;
+  for (const char c : riga) valori += c == ',';
+  for (const formats::Entry& e : formats::entries()) {
+    if (!formats::matches(chiave, e)) continue;
+    return "the row " + tra_apici(chiave) + " has " + std::to_string(valori) + " value" + (valori == 1 ? "" : "s") +
+           " on its line, and it needs " + std::to_string(e.values.size()) + "; " + seguito +
+           " (it is not a whole number)";
+  }
+  return "the row " + tra_apici(chiave) + " has too few values on its line; " + seguito +
+         " (it is not a whole number)";
 }
 
 bool lettore_righe::fallisci_intervallo(int64_t minimo, int64_t massimo) {
@@ -373,6 +403,14 @@ void lettore_righe::controlla_resto() {
   const int linea_testo = campi_.linea_testo();
   std::string perche;
   const char primo = resto[0];
+  if (!testo_numerico_.empty() && !(primo >= '0' && primo <= '9')) {
+    avvisa(kLeftoverValues,
+           "one value too many on the row " + tra_apici(s_.parola_chiave) + ": " + tra_apici(testo_numerico_) +
+               " is read as its text, and " + tra_apici(resto) + " is left over and read as the next keyword",
+           breve(resto), SourceLocation{file_, campi_.linea_testo(), colonna});
+    taciuta_ = campi_.linea_testo();
+    return;
+  }
   if (primo >= '0' && primo <= '9') {
     perche = " (only whole numbers are read: a decimal comma splits a value in two)";
   } else {

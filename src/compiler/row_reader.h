@@ -98,6 +98,7 @@ class lettore_righe {
   bool chiave(campo_chiave& f) {
     if (!campi_.leggi_testo(s_.parola_chiave)) return false;
     campo_taciuto_ = campi_da_tacere_ > 0;
+    testo_numerico_.clear();
     if (campo_taciuto_) --campi_da_tacere_;
     f.imposta(s_.parola_chiave);
     linea_testo_voce_ = campi_.linea_testo();
@@ -135,6 +136,8 @@ class lettore_righe {
   // The failure handler, charged to the field that failed to read, with
   // the reason the stream met.
   bool fallisci_campo();
+  // What a row whose values ran on to the next line is told.
+  std::string riga_corta() const;
   // The failure handler for a value just read that does not fit its field.
   bool fallisci_intervallo(int64_t minimo, int64_t massimo);
   // The failure handler, charged to the current row, for `motivo`.
@@ -315,6 +318,10 @@ class lettore_righe {
   // hand is one of them.
   int campi_da_tacere_ = 0;
   bool campo_taciuto_ = false;
+  // The row's text value (a station's name, a board's text) as read, when it
+  // is a number: with something left over after it, the row holds a value
+  // too many.
+  std::string testo_numerico_;
 
  private:
   const std::string& file_;

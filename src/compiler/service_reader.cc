@@ -378,6 +378,7 @@ std::optional<lettore_treno::passo> lettore_treno::campi_stazione(int32_t& p, in
                                " bytes long, more than the 65535 a text can hold"));
   }
   controlla_testo(nome, "the station name");
+  if (!nome.empty() && nome.find_first_not_of("0123456789") == std::string::npos) testo_numerico_ = nome;
   r.testo = std::move(nome);
   return std::nullopt;
 }

@@ -120,6 +120,16 @@ std::vector<diagnostic_case> diagnostic_cases() {
       {"KeywordInUpperCase",
        righe({"[generale]", "lunghezza percorso, 3000", "PROGRESSIVA CHILOMETRICA UNO, 0, 46000, 1", "[x]", "[fine]"}),
        kTreno, {{W, "keyword-case", 'L', 3, 1, "is read only in lower case"}}},
+      // A row one value short is told at its own line, not at the next row
+      // whose keyword it read as a number; so is a line meant as a comment.
+      {"RowOneValueShort", kLinea, treno({"segnale, 1000, 0,0,0,0,0,0,0,0,0", segnale(2000)}),
+       {{E, "E25", 'T', 2, 1, "the row 'segnale' has 10 values on its line, and it needs 11; 'segnale' on the "
+                             "next line was read as one of them"}}},
+      {"LineMeantAsAComment", kLinea, treno({"# nota: stazione da spostare", "velocita, 0, 50"}),
+       {{E, "E25", 'T', 2, 1, "the line '# nota: stazione da spostare' reads as a row: the files have no comments"}}},
+      {"StationWithAValueTooMany", kLinea, treno({"stazione, 1000, 4, 800, 0, 0, 0, 0,0,0, 0,0,0, 0, 7,0,0, 0, NORD"}),
+       {{W, "leftover-values", 'T', 2, 61, "one value too many on the row 'stazione': '0' is read as its text, and "
+                                          "'NORD' is left over"}}},
       // Errors of the reading: which value, and why.
       {"NotAWholeNumber", linea(3000, {"pendenza, 1x, 0"}), kTreno,
        {{E, "E25", 'L', 4, 11, "'1x' in the row 'pendenza' is not a whole number"}}},
