@@ -8,6 +8,7 @@
 #include "diagnostic_output.h"
 #include "lsp/fixes.h"
 #include "lsp/scenario_check.h"
+#include "lsp/text.h"
 #include "model/file_names.h"
 #include "model/model.h"
 #include "platform/file_system.h"
@@ -47,9 +48,10 @@ constexpr const char* kCheckHelp =
     "  --allow CODE      do not report the warning CODE (may be repeated)\n"
     "  --Werror          count every warning as an error\n"
     "  --fix             first apply to the two files the quick fix of every\n"
-    "                    problem that has one (a misspelt keyword, a decimal\n"
-    "                    comma, a reversed tunnel, a text with an unquoted\n"
-    "                    comma, a station off its grid...), then report what\n"
+    "                    problem that has one (a misspelt keyword or\n"
+    "                    \"[generale]\", a decimal comma, a reversed tunnel or\n"
+    "                    curve, a text with an unquoted comma, a station off\n"
+    "                    its grid, a value beyond its field...), then report what\n"
     "                    is left; a second run changes nothing\n"
     "  --json            print {\"diagnostics\": [...], \"running_times\": {...}}\n"
     "                    on standard output (running_times is null when the\n"
@@ -81,9 +83,10 @@ std::optional<IoError> apply_fixes(FileSystem& fs, const std::string& folder, co
       std::string text;
       if (fs.read(path, &text)) continue;
       std::vector<lsp::LineEdit> edits;
+      const std::vector<std::string_view> lines = lsp::split_lines(text);
       for (const Diagnostic& d : run.diagnostics) {
         if (d.where.file != path) continue;
-        if (std::optional<lsp::Fix> fix = lsp::fix_for(d, text)) edits.push_back(fix->edit);
+        if (std::optional<lsp::Fix> fix = lsp::fix_for(d, lines)) edits.push_back(fix->edit);
       }
       const int n = lsp::apply_edits(text, edits);
       if (n == 0) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "model/file_names.h"
 
@@ -142,6 +143,7 @@ bool lettore_righe::fallisci_campo() {
                              tra_apici(campi_.scritto_difetto()) + " in the row " + tra_apici(s_.parola_chiave) +
                                  " is too large for its field (-2147483648 to 2147483647)");
       d.source_text = breve(campi_.scritto_difetto());
+      d.field_range = Diagnostic::ValueRange{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
       break;
   }
   fallimento_lettura(l_, std::move(d));
@@ -179,6 +181,7 @@ bool lettore_righe::fallisci_intervallo(int64_t minimo, int64_t massimo) {
       tra_apici(scritto) + " in the row " + tra_apici(s_.parola_chiave) + " is too " + (sotto ? "small" : "large") +
           " for its field (" + std::to_string(minimo) + " to " + std::to_string(massimo) + ")");
   d.source_text = breve(scritto);
+  d.field_range = Diagnostic::ValueRange{minimo, massimo};
   fallimento_lettura(l_, std::move(d));
   return false;
 }
@@ -458,6 +461,7 @@ void lettore_righe::nessuna_voce(const campo_chiave& f, std::span<const std::str
   d.code = std::string(kUnknownKeyword);
   d.where = qui_voce();
   d.source_text = breve(t);
+  d.suggestion = std::string(migliore);
   d.message = std::move(messaggio);
   aggiungi_diagnostica(s_, std::move(d));
 }

@@ -39,6 +39,15 @@ struct Diagnostic {
   std::vector<RelatedLocation> related;
   std::optional<int32_t> fault_number;  // the compiler's fault number, for errors
   std::optional<int32_t> position;      // metres along the route, where there is one
+  // What a quick fix needs beyond the place and the text: the keyword a
+  // misspelt one is nearest to ("pendenza"), and the values a field takes
+  // when the one written lies beyond them.
+  std::string suggestion;
+  struct ValueRange {
+    int64_t lo = 0;
+    int64_t hi = 0;
+  };
+  std::optional<ValueRange> field_range;
 };
 
 using Diagnostics = std::vector<Diagnostic>;

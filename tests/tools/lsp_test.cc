@@ -569,6 +569,134 @@ TEST_F(LspServer, EndsWhenItsInputCloses) {
   EXPECT_EQ(lsp.wait_exit(), 1);  // no shutdown came
 }
 
+// ---------------------------------------------------------------- code actions, in the process
+
+// The server in the process, on a scenario in a folder: each answer is
+// there when handle() returns, and checks run only when asked.
+class ServerInProcess {
+ public:
+  ServerInProcess(const std::string& line_text, const std::string& service_text)
+      : server_({&fs_, lsp::disk_lister(), {}}) {
+    write_file(dir_.file(kLineFile), line_text);
+    write_file(dir_.file(kServiceFile), service_text);
+    line_uri = lsp::uri_of_path(dir_.file(kLineFile));
+    service_uri = lsp::uri_of_path(dir_.file(kServiceFile));
+    call("initialize", {{"processId", nullptr}, {"capabilities", json::object()}});
+  }
+  json call(const std::string& method, const json& params) {
+    std::vector<std::string> out;
+    server_.handle(json{{"jsonrpc", "2.0"}, {"id", ++id_}, {"method", method}, {"params", params}}.dump(), out);
+    for (const std::string& m : out) {
+      const json r = json::parse(m);
+      if (r.contains("id") && r["id"] == id_) return r.value("result", json());
+    }
+    return nullptr;
+  }
+  void notify(const std::string& method, const json& params) {
+    std::vector<std::string> out;
+    server_.handle(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump(), out);
+  }
+  void open(const std::string& uri, const std::string& text) {
+    notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}});
+  }
+  void change(const std::string& uri, const json& range, const std::string& text) {
+    notify("textDocument/didChange",
+           {{"textDocument", {{"uri", uri}, {"version", ++version_}}},
+            {"contentChanges", {{{"range", range}, {"text", text}}}}});
+  }
+  void check() {
+    std::vector<std::string> out;
+    server_.publish_pending(out);
+  }
+  bool check_due() const { return server_.has_pending(); }
+  json actions(const std::string& uri, int line) {
+    return call("textDocument/codeAction", {{"textDocument", {{"uri", uri}}},
+                                            {"range", range(line, 0, line, 0)},
+                                            {"context", {{"diagnostics", json::array()}}}});
+  }
+  static json range(int l0, int c0, int l1, int c1) {
+    return {{"start", {{"line", l0}, {"character", c0}}}, {"end", {{"line", l1}, {"character", c1}}}};
+  }
+  std::string line_uri, service_uri;
+
+ private:
+  TempDir dir_;
+  PosixFileSystem fs_;
+  lsp::Server server_;
+  int id_ = 0;
+  int version_ = 1;
+};
+
+// The one fix of a code-action answer: title, range and new text.
+std::string one_fix(const json& actions, const std::string& uri) {
+  if (actions.size() != 1) return "not one fix: " + actions.dump();
+  const json& e = actions[0]["edit"]["changes"][uri][0];
+  return actions[0]["title"].get<std::string>() + " | " + e["range"].dump() + " | " + e["newText"].get<std::string>();
+}
+
+TEST(LspCodeActions, OfferTheFixOfEachProblem) {
+  using R = ServerInProcess;
+  struct Case {
+    const char* what;
+    bool in_line;        // the line description, or the service description
+    std::string text;    // the file, whose other file is the small scenario's
+    int line;            // where the fix is asked for
+    std::string title;
+    json range;
+    std::string new_text;
+  };
+  const std::string lists = "[generale]\r\nlunghezza percorso, 6000\r\n[curve]\r\n";
+  const std::string service = "[generale]\r\naderenza, 0, 100\r\n";
+  const std::vector<Case> cases = {
+      {"a misspelt [generale]: no place is given, the header is found", true,
+       "[genrale]\r\nlunghezza percorso, 6000\r\n[curve]\r\n[fine]\r\n", 0, "Write '[generale]'",
+       R::range(0, 0, 0, 9), "[generale]"},
+      {"the service description's, in capitals and a letter short", false, " [GENERAL]\r\nvelocita, 0, 30\r\n[fine]\r\n", 0,
+       "Write '[generale]'", R::range(0, 1, 0, 10), "[generale]"},
+      {"a reversed curve", true, lists + "curvas3,  1200,   -300\r\n[fine]\r\n", 3,
+       "Write the curve from 900 m, 300 m long", R::range(3, 10, 3, 22), "900,   300"},
+      {"a value beyond its field, from the field's range", false, service + "sabbia,   -70000\r\n[fine]\r\n", 2,
+       "Write -32768, the nearest value that fits", R::range(2, 10, 2, 16), "-32768"},
+      {"a misspelt keyword, from the compile's did-you-mean", false, service + "velocta, 0, 30\r\n[fine]\r\n", 2,
+       "Write 'velocita'", R::range(2, 0, 2, 7), "velocita"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerInProcess s(c.in_line ? c.text : kLineText, c.in_line ? kServiceText : c.text);
+    const std::string& uri = c.in_line ? s.line_uri : s.service_uri;
+    s.open(uri, c.text);
+    s.check();
+    EXPECT_EQ(one_fix(s.actions(uri, c.line), uri),
+              c.title + " | " + c.range.dump() + " | " + c.new_text);
+  }
+}
+
+// The fixes come from the text as it is now, with no check run for them: a
+// problem's row is followed through the rows added above it, and a row
+// edited since the check has no fix until the next check.
+TEST(LspCodeActions, FollowTheTextAsItIsNow) {
+  using R = ServerInProcess;
+  ServerInProcess s(kLineText, kServiceText);
+  s.open(s.line_uri, kLineText);
+  s.check();
+  EXPECT_EQ(one_fix(s.actions(s.line_uri, 3), s.line_uri),
+            "Write 'pendenza' | " + R::range(3, 0, 3, 8).dump() + " | pendenza");
+
+  s.change(s.line_uri, R::range(3, 0, 3, 0), "montagna, 100, 200, 11\r\n");
+  EXPECT_EQ(s.actions(s.line_uri, 3), json::array()) << "the new row has no problem";
+  EXPECT_EQ(one_fix(s.actions(s.line_uri, 4), s.line_uri),
+            "Write 'pendenza' | " + R::range(4, 0, 4, 8).dump() + " | pendenza");
+  EXPECT_EQ(one_fix(s.actions(s.line_uri, 6), s.line_uri),
+            "Write the tunnel from 2000 m to 2500 m | " + R::range(6, 10, 6, 20).dump() + " | 2000, 2500");
+  EXPECT_TRUE(s.check_due()) << "a code action ran the check";
+
+  s.change(s.line_uri, R::range(4, 0, 4, 8), "pendanzza");
+  EXPECT_EQ(s.actions(s.line_uri, 4), json::array()) << "a fix for the row as it was";
+  s.check();
+  EXPECT_EQ(one_fix(s.actions(s.line_uri, 4), s.line_uri),
+            "Write 'pendenza' | " + R::range(4, 0, 4, 9).dump() + " | pendenza");
+}
+
 // ---------------------------------------------------------------- check --fix and fmt
 
 TEST(CheckFix, AppliesEveryQuickFixAndASecondRunChangesNothing) {
@@ -578,6 +706,9 @@ TEST(CheckFix, AppliesEveryQuickFixAndASecondRunChangesNothing) {
     std::string service_row;  // a row of the service description
     std::string line_fixed;
     std::string service_fixed;
+    // The first lines of the two files, as written and as fixed.
+    std::string line_header = "[generale]", service_header = "[generale]";
+    std::string line_header_fixed = "[generale]", service_header_fixed = "[generale]";
   };
   auto st = [&](const std::string& at, const std::string& length, const std::string& name = "PRIMA") {
     return "stazione, " + at + ", 4, " + length + ",0,0,0,0,0,0,5,1,1,60,6,31,0, " + name;
@@ -595,26 +726,40 @@ TEST(CheckFix, AppliesEveryQuickFixAndASecondRunChangesNothing) {
       {"a value below its field", "pendenza, 0, 0", "sabbia, -70000", "pendenza, 0, 0", "sabbia, -32768"},
       {"a value above its field", "pendenza, 0, 0", "stazione, 1000, 300, 400,0,0,0,0,0,0,5,1,1,60,6,31,0, A",
        "pendenza, 0, 0", "stazione, 1000, 255, 400,0,0,0,0,0,0,5,1,1,60,6,31,0, A"},
+      // Beyond 32 bits, then beyond the field: two rounds.
+      {"a value beyond 32 bits", "pendenza, 0, 0", "sabbia, 99999999999999999999", "pendenza, 0, 0",
+       "sabbia, 32767"},
+      {"reversed curve", "curvad4, 950,  -150", "velocita, 0, 30", "curvad4, 800,  150", "velocita, 0, 30"},
+      {"a curve running back past the start is left", "curvas3, 100, -150", "velocita, 0, 30",
+       "curvas3, 100, -150", "velocita, 0, 30"},
+      {"a tunnel that ends where it starts is left", "montagna, 2000, 2000, 11", "velocita, 0, 30",
+       "montagna, 2000, 2000, 11", "velocita, 0, 30"},
+      {"misspelt [generale] of the line description", "pendenza, 0, 0", "velocita, 0, 30", "pendenza, 0, 0",
+       "velocita, 0, 30", "[genrale]"},
+      {"misspelt [generale] of the service description", "pendenza, 0, 0", "velocita, 0, 30", "pendenza, 0, 0",
+       "velocita, 0, 30", "[generale]", "  [Generale ", "[generale]", "  [generale] "},
+      {"a header nearer another one is that one", "pendenza, 0, 0", "velocita, 0, 30", "pendenza, 0, 0",
+       "velocita, 0, 30", "[generale]", "[vel_limit]", "[generale]", "[vel_limit]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    auto line = [](const std::string& row) {
-      return crlf({"[generale]", "lunghezza percorso, 6000", "[curve]", row, "[fine]"});
+    auto line = [](const std::string& header, const std::string& row) {
+      return crlf({header, "lunghezza percorso, 6000", "[curve]", row, "[fine]"});
     };
-    auto service = [](const std::string& row) {
-      return crlf({"[generale]", "aderenza, 0, 100", row, "velocita, 3000, 60", "[fine]"});
+    auto service = [](const std::string& header, const std::string& row) {
+      return crlf({header, "aderenza, 0, 100", row, "velocita, 3000, 60", "[fine]"});
     };
-    write_file(dir.file(kLineFile), line(c.line_row));
-    write_file(dir.file(kServiceFile), service(c.service_row));
+    write_file(dir.file(kLineFile), line(c.line_header, c.line_row));
+    write_file(dir.file(kServiceFile), service(c.service_header, c.service_row));
     const std::vector<std::string> args{"check", "--dir", dir.path(), "--line", kLine, "--train", kTrain, "--fix"};
     const ProcessResult first = run_program("scenario-tool", args);
-    EXPECT_EQ(read_file(dir.file(kLineFile)), line(c.line_fixed)) << first.err;
-    EXPECT_EQ(read_file(dir.file(kServiceFile)), service(c.service_fixed)) << first.err;
+    EXPECT_EQ(read_file(dir.file(kLineFile)), line(c.line_header_fixed, c.line_fixed)) << first.err;
+    EXPECT_EQ(read_file(dir.file(kServiceFile)), service(c.service_header_fixed, c.service_fixed)) << first.err;
     const ProcessResult second = run_program("scenario-tool", args);
     EXPECT_EQ(second.err.find("fixes applied"), std::string::npos) << second.err;
-    EXPECT_EQ(read_file(dir.file(kLineFile)), line(c.line_fixed));
-    EXPECT_EQ(read_file(dir.file(kServiceFile)), service(c.service_fixed));
+    EXPECT_EQ(read_file(dir.file(kLineFile)), line(c.line_header_fixed, c.line_fixed));
+    EXPECT_EQ(read_file(dir.file(kServiceFile)), service(c.service_header_fixed, c.service_fixed));
   }
 }
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "lsp/layout.h"
 #include "lsp/text.h"
+#include "model/formats.h"
 
 namespace scenario::lsp {
 
@@ -36,16 +38,6 @@ long long nearest_multiple(long long v, long long step) {
   return v - down >= step - (v - down) ? down + step : down;
 }
 
-// The text between the last "did you mean '" and "'?" of a message.
-std::optional<std::string> suggestion(const std::string& message) {
-  constexpr std::string_view open = "did you mean '";
-  const std::size_t a = message.rfind(open);
-  if (a == std::string::npos) return std::nullopt;
-  const std::size_t b = message.find("'?", a + open.size());
-  if (b == std::string::npos) return std::nullopt;
-  return message.substr(a + open.size(), b - (a + open.size()));
-}
-
 // A misspelt keyword written as the suggestion, keeping the digits the
 // written one carries (a curve's class, a code count), which the
 // suggestion leaves out.
@@ -63,11 +55,96 @@ std::string with_digits(std::string suggested, std::string_view written) {
   return suggested + digits;
 }
 
+// The edit distance of two short texts (insertions, deletions and
+// replacements of one character each).
+std::size_t distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string folded(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// A file without "[generale]": the first line that reads as a misspelling
+// of it, among the headers an exported file of that kind has. A line nearer
+// to another header ("[curve]") is that header, not this one.
+std::optional<Fix> general_header_fix(const Diagnostic& d, const std::vector<std::string_view>& lines, Source kind) {
+  constexpr std::string_view general = "[generale]";
+  const std::vector<std::string>& headers = exported_headers(kind);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view t = trimmed(lines[i]);
+    if (t.empty() || t.size() > 2 * general.size() ||
+        (t.front() != '[' && t.back() != ']')) {
+      continue;
+    }
+    const std::string written = folded(t);
+    // Reading starts at a field holding "[generale]", in any case: the file
+    // has one after all.
+    if (written.find(general) != std::string::npos) return std::nullopt;
+    std::string_view nearest;
+    std::size_t best = 3;  // as far as a "did you mean" of a keyword goes
+    for (const std::string& h : headers) {
+      const std::size_t n = distance(written, h);
+      if (n < best && n * 3 <= h.size()) {
+        best = n;
+        nearest = h;
+      }
+    }
+    if (nearest != general) continue;
+    const auto column = static_cast<int>(t.data() - lines[i].data());
+    return Fix{"Write '[generale]'", d.where.file,
+               LineEdit{static_cast<int>(i + 1), column, static_cast<int>(t.size()), std::string(general)}};
+  }
+  return std::nullopt;
+}
+
+// The number written from `column` of a line: a sign and digits. Its value
+// saturates far beyond any field, so that one too long for 64 bits still
+// tells on which side of a field's range it lies.
+struct WrittenNumber {
+  std::size_t length = 0;
+  long long value = 0;
+};
+std::optional<WrittenNumber> number_at(std::string_view line, std::size_t column) {
+  std::size_t i = column;
+  const bool negative = i < line.size() && line[i] == '-';
+  if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
+  const std::size_t digits = i;
+  long long v = 0;
+  constexpr long long kFar = 1000000000000000LL;  // 10^15
+  for (; i < line.size() && is_digit(line[i]); ++i) v = std::min(kFar, v * 10 + (line[i] - '0'));
+  if (i == digits) return std::nullopt;
+  return WrittenNumber{i - column, negative ? -v : v};
+}
+
 }  // namespace
 
 std::optional<Fix> fix_for(const Diagnostic& d, std::string_view file_text) {
-  if (d.where.line <= 0) return std::nullopt;
-  const std::vector<std::string_view> lines = split_lines(file_text);
+  return fix_for(d, split_lines(file_text));
+}
+
+std::optional<Fix> fix_for(const Diagnostic& d, const std::vector<std::string_view>& lines) {
+  // A file that was not read for want of its "[generale]".
+  if (d.where.line <= 0) {
+    if (d.fault_number && *d.fault_number == 102) return general_header_fix(d, lines, Source::line);
+    if (d.code == kNoGeneralSection) return general_header_fix(d, lines, Source::service);
+    return std::nullopt;
+  }
   if (static_cast<std::size_t>(d.where.line) > lines.size()) return std::nullopt;
   const std::string_view line = lines[static_cast<std::size_t>(d.where.line - 1)];
   const std::vector<LineField> fields = fields_of(line);
@@ -81,23 +158,24 @@ std::optional<Fix> fix_for(const Diagnostic& d, std::string_view file_text) {
     }
   }
 
-  if (d.code == "unknown-keyword" && at) {
-    const std::optional<std::string> s = suggestion(d.message);
-    if (!s) return std::nullopt;
-    const std::string text = with_digits(*s, trimmed(at->text));
+  if (d.code == kUnknownKeyword && at) {
+    if (d.suggestion.empty()) return std::nullopt;
+    const std::string text = with_digits(d.suggestion, trimmed(at->text));
     return Fix{"Write '" + text + "'", d.where.file, value_edit(n, *at, text)};
   }
-  if (d.code == "keyword-case" && at) {
+  if (d.code == kKeywordCase && at) {
     std::string text(trimmed(at->text));
     for (char& c : text) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return Fix{"Write '" + text + "' in lower case", d.where.file, value_edit(n, *at, text)};
   }
-  if (d.code == "tunnel-reversed" && fields.size() >= 3) {
+  if (d.code == kTunnelReversed && fields.size() >= 3) {
     const std::string start(trimmed(fields[1].text));
     const std::string end(trimmed(fields[2].text));
-    if (!whole_number(start) || !whole_number(end)) return std::nullopt;
+    const std::optional<long long> from = whole_number(start), to = whole_number(end);
+    // A tunnel that ends where it starts has no other way round.
+    if (!from || !to || *to >= *from) return std::nullopt;
     // One edit over both values, the comma and blanks between kept.
     const LineEdit a = value_edit(n, fields[1], {});
     const LineEdit b = value_edit(n, fields[2], {});
@@ -106,7 +184,24 @@ std::optional<Fix> fix_for(const Diagnostic& d, std::string_view file_text) {
     return Fix{"Write the tunnel from " + end + " m to " + start + " m", d.where.file,
                LineEdit{n, a.column, b.column + b.length - a.column, end + middle + start}};
   }
-  if (d.code == "leftover-values" && d.where.column > 1) {
+  // A curve written with a negative length runs back from its start: the
+  // same stretch written from its near end, as a reversed tunnel is.
+  if (d.fault_number && *d.fault_number == 25 && fields.size() >= 3 &&
+      formats::matches(fields[0].text, formats::entry(formats::Keyword::curva))) {
+    const std::optional<long long> start = whole_number(fields[1].text);
+    const std::optional<long long> length = whole_number(fields[2].text);
+    if (start && length && *length < 0 && *start + *length >= 0) {
+      const LineEdit a = value_edit(n, fields[1], {});
+      const LineEdit b = value_edit(n, fields[2], {});
+      const std::string from = std::to_string(*start + *length);
+      const std::string metres = std::to_string(-*length);
+      std::string middle(line.substr(static_cast<std::size_t>(a.column + a.length),
+                                     static_cast<std::size_t>(b.column - a.column - a.length)));
+      return Fix{"Write the curve from " + from + " m, " + metres + " m long", d.where.file,
+                 LineEdit{n, a.column, b.column + b.length - a.column, from + middle + metres}};
+    }
+  }
+  if (d.code == kLeftoverValues && d.where.column > 1) {
     const auto rest = static_cast<std::size_t>(d.where.column - 1);
     if (rest > line.size()) return std::nullopt;
     // The comma that split the value, blanks after it allowed.
@@ -114,7 +209,9 @@ std::optional<Fix> fix_for(const Diagnostic& d, std::string_view file_text) {
     while (comma > 0 && (line[comma - 1] == ' ' || line[comma - 1] == '\t')) --comma;
     if (comma == 0 || line[comma - 1] != ',') return std::nullopt;
     --comma;
-    if (d.message.find("decimal comma") != std::string::npos) {
+    // The reading tells the two apart by what follows the comma: a digit
+    // is the fraction of a decimal comma, anything else more of a text.
+    if (rest < line.size() && is_digit(line[rest])) {
       // "72,5": the whole part before the comma, the fraction right after it.
       if (comma + 1 != rest) return std::nullopt;
       std::size_t a = comma;
@@ -130,35 +227,26 @@ std::optional<Fix> fix_for(const Diagnostic& d, std::string_view file_text) {
       return Fix{"Write " + std::string(line.substr(a, b - a)) + " as the whole number " + text, d.where.file,
                  LineEdit{n, static_cast<int>(a), static_cast<int>(b - a), text}};
     }
-    if (d.message.find("double quotes") != std::string::npos) {
-      // The text field before the comma, to the end of the line.
-      const std::size_t before = comma == 0 ? std::string_view::npos : line.rfind(',', comma - 1);
-      std::size_t a = before == std::string_view::npos ? 0 : before + 1;
-      while (a < line.size() && (line[a] == ' ' || line[a] == '\t')) ++a;
-      const std::string_view text = trimmed(line.substr(a));
-      if (text.find('"') != std::string_view::npos || a >= comma) return std::nullopt;
-      return Fix{"Put the text in double quotes", d.where.file,
-                 LineEdit{n, static_cast<int>(a), static_cast<int>(text.size()), "\"" + std::string(text) + "\""}};
-    }
-    return std::nullopt;
+    // A text with a comma: the text field before the comma, to the end of
+    // the line, in double quotes.
+    const std::size_t before = comma == 0 ? std::string_view::npos : line.rfind(',', comma - 1);
+    std::size_t a = before == std::string_view::npos ? 0 : before + 1;
+    while (a < line.size() && (line[a] == ' ' || line[a] == '\t')) ++a;
+    const std::string_view text = trimmed(line.substr(a));
+    if (text.find('"') != std::string_view::npos || a >= comma) return std::nullopt;
+    return Fix{"Put the text in double quotes", d.where.file,
+               LineEdit{n, static_cast<int>(a), static_cast<int>(text.size()), "\"" + std::string(text) + "\""}};
   }
-  // A value beyond its field: the nearest one that fits, from the range the
-  // message gives ("too large for its field (0 to 255)", "too small ...").
-  constexpr std::string_view too_large = " for its field (";
-  if (d.fault_number && *d.fault_number == 25 && d.where.column > 0 && !d.source_text.empty()) {
-    const std::size_t a = d.message.rfind(too_large);
-    const std::optional<long long> v = whole_number(d.source_text);
+  // A value beyond its field: the nearest one that fits, in the range the
+  // compile gave for the field.
+  if (d.field_range && d.where.column > 0) {
     const auto col = static_cast<std::size_t>(d.where.column - 1);
-    if (a == std::string::npos || !v || line.substr(col, d.source_text.size()) != d.source_text) return std::nullopt;
-    char* end = nullptr;
-    const char* range = d.message.c_str() + a + too_large.size();
-    const long long lo = std::strtoll(range, &end, 10);
-    if (std::string_view(end).substr(0, 4) != " to ") return std::nullopt;
-    const long long hi = std::strtoll(end + 4, &end, 10);
-    if (*end != ')' || lo > hi) return std::nullopt;
-    const std::string text = std::to_string(std::clamp(*v, lo, hi));
+    const std::optional<WrittenNumber> v = number_at(line, col);
+    const Diagnostic::ValueRange r = *d.field_range;
+    if (!v || r.lo > r.hi || (v->value >= r.lo && v->value <= r.hi)) return std::nullopt;
+    const std::string text = std::to_string(std::clamp<long long>(v->value, r.lo, r.hi));
     return Fix{"Write " + text + ", the nearest value that fits", d.where.file,
-               LineEdit{n, static_cast<int>(col), static_cast<int>(d.source_text.size()), text}};
+               LineEdit{n, static_cast<int>(col), static_cast<int>(v->length), text}};
   }
   // A station off its grid: its position to the nearest 50 m, its length
   // to the nearest 100 m.
@@ -196,6 +284,7 @@ int apply_edits(std::string& text, const std::vector<LineEdit>& edits) {
     const std::size_t from = line_starts[static_cast<std::size_t>(e.line - 1)] + static_cast<std::size_t>(e.column);
     const std::size_t to = from + static_cast<std::size_t>(e.length);
     if (to > text.size()) continue;
+    if (std::string_view(text).substr(from, to - from) == e.text) continue;
     const bool overlaps = std::any_of(placed.begin(), placed.end(), [&](const Placed& p) {
       return from < p.to && p.from < to;
     });

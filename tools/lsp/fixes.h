@@ -27,11 +27,16 @@ struct Fix {
   LineEdit edit;
 };
 
-// The fix of `d`, given the text of its file; nothing when it has none.
+// The fix of `d`, computed from its file's text as it is now (Windows-1252,
+// split into lines): the diagnostic gives the place, the code and what the
+// compile knew (a did-you-mean, a field's range); the values come from the
+// text. Nothing when the problem has no fix or the text no longer shows it.
+std::optional<Fix> fix_for(const Diagnostic& d, const std::vector<std::string_view>& lines);
 std::optional<Fix> fix_for(const Diagnostic& d, std::string_view file_text);
 
 // Applies edits to a text: those that overlap an earlier one (in the order
-// given) are left out. Returns how many were applied.
+// given), and those that would leave the text as it is, are left out.
+// Returns how many were applied.
 int apply_edits(std::string& text, const std::vector<LineEdit>& edits);
 
 }  // namespace scenario::lsp

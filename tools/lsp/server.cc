@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "compiler/kilometre_posts.h"
@@ -92,6 +93,37 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+
+// Where the lines of a checked text stand in the text as it is now. Lines
+// before the first changed one keep their number; lines after the last
+// changed one move by the lines added or taken away; the lines between
+// were edited, and what the check said of them no longer holds.
+class LineMoves {
+ public:
+  LineMoves(const std::vector<std::string_view>& before, const std::vector<std::string_view>& after)
+      : before_(before.size()), added_(static_cast<long>(after.size()) - static_cast<long>(before.size())) {
+    const std::size_t shorter = std::min(before.size(), after.size());
+    while (same_start_ < shorter && before[same_start_] == after[same_start_]) ++same_start_;
+    while (same_end_ < shorter - same_start_ &&
+           before[before.size() - 1 - same_end_] == after[after.size() - 1 - same_end_]) {
+      ++same_end_;
+    }
+  }
+  // The line (from 1) that line `line` of the checked text is now; nothing
+  // when it was edited.
+  std::optional<int> now(int line) const {
+    const auto l = static_cast<std::size_t>(line);
+    if (l <= same_start_) return line;
+    if (l > before_ - same_end_ && l <= before_) return static_cast<int>(static_cast<long>(line) + added_);
+    return std::nullopt;
+  }
+
+ private:
+  std::size_t before_;
+  long added_;
+  std::size_t same_start_ = 0;
+  std::size_t same_end_ = 0;
+};
 
 }  // namespace
 
@@ -194,8 +226,9 @@ void Server::handle(std::string_view body, std::vector<std::string>& out) {
     return;
   }
   // Answers that rest on the last check see the texts as they are now.
-  if (has_pending() && (method == "textDocument/codeAction" || method == "textDocument/definition" ||
-                        method == "textDocument/documentSymbol")) {
+  // (Code actions need no check: they take their fixes from the current
+  // text.)
+  if (has_pending() && (method == "textDocument/definition" || method == "textDocument/documentSymbol")) {
     publish_pending(out);
   }
   try {
@@ -394,6 +427,7 @@ void Server::publish_pending(std::vector<std::string>& out) {
         st.pair.train.empty() ? std::string() : join_path(st.pair.folder, nomi::treno_txt(st.pair.line, st.pair.train));
 
     OverlayFileSystem overlay(*options_.files);
+    std::map<std::string, std::shared_ptr<const Windows1252Text>> checked;
     Diagnostics missing_characters;
     for (auto& [uri, d] : documents_) {
       if (folder_of(d.path) != st.pair.folder) continue;
@@ -408,7 +442,9 @@ void Server::publish_pending(std::vector<std::string>& out) {
         missing_characters.push_back(std::move(x));
       }
       overlay.texts[d.path] = t.bytes;
+      checked[d.path] = d.windows;
     }
+    st.checked = std::move(checked);
     apply_policy(missing_characters, options_.policy);
     st.run = std::make_unique<CheckRun>(
         check_scenario(overlay, st.pair.folder, st.pair.line, st.pair.train, options_.policy));
@@ -477,23 +513,45 @@ json Server::code_actions(const json& params) {
   const int first = std::min(asked.start.line, asked.end.line) + 1;
   const int last = std::max(asked.start.line, asked.end.line) + 1;
   json actions = json::array();
-  const CheckRun* run = last_check(path);
-  if (!run) return actions;
-  const std::string bytes = file_bytes(path);
-  const std::vector<std::string_view>& lines = editor_text(path).lines;
-  for (const Diagnostic& d : run->diagnostics) {
-    if (d.where.file != path || d.where.line < first || d.where.line > last) continue;
-    std::optional<Fix> fix = fix_for(d, bytes);
-    if (!fix || fix->edit.line < 1 || static_cast<std::size_t>(fix->edit.line) > lines.size()) continue;
-    const std::string_view line = lines[static_cast<std::size_t>(fix->edit.line - 1)];
+  ScenarioState* st = state_of(path);
+  if (!st || !st->run) return actions;
+  // The fixes are made on the text as it is now. The last check says where
+  // its problems were; a line edited since has none until the next check.
+  std::shared_ptr<const Windows1252Text> now;
+  for (auto& [u, d] : documents_) {
+    if (d.path == path) {
+      windows_text(d);
+      now = d.windows;
+    }
+  }
+  const std::string bytes = now ? std::string() : file_bytes(path);
+  const std::vector<std::string_view> lines = split_lines(now ? now->bytes : bytes);
+  std::optional<LineMoves> moves;
+  if (auto c = st->checked.find(path); c != st->checked.end() && c->second && now && c->second != now) {
+    moves.emplace(split_lines(c->second->bytes), lines);
+  }
+  const std::vector<std::string_view>& shown = editor_text(path).lines;
+  for (const Diagnostic& d : st->run->diagnostics) {
+    if (d.where.file != path) continue;
+    std::optional<int> line = d.where.line;
+    if (d.where.line > 0 && moves) line = moves->now(d.where.line);
+    if (!line || (*line > 0 && (*line < first || *line > last))) continue;
+    Diagnostic here = d;
+    here.where.line = *line;
+    std::optional<Fix> fix = fix_for(here, lines);
+    if (!fix || fix->edit.line < first || fix->edit.line > last ||
+        static_cast<std::size_t>(fix->edit.line) > shown.size()) {
+      continue;
+    }
+    const std::string_view utf8_line = shown[static_cast<std::size_t>(fix->edit.line - 1)];
     const json range = {
-        {"start", position_json(fix->edit.line - 1, utf16_column(line, static_cast<std::size_t>(fix->edit.column)))},
+        {"start", position_json(fix->edit.line - 1, utf16_column(utf8_line, static_cast<std::size_t>(fix->edit.column)))},
         {"end", position_json(fix->edit.line - 1,
-                              utf16_column(line, static_cast<std::size_t>(fix->edit.column + fix->edit.length)))}};
+                              utf16_column(utf8_line, static_cast<std::size_t>(fix->edit.column + fix->edit.length)))}};
     actions.push_back({{"title", in_utf8(fix->title)},
                        {"kind", "quickfix"},
                        {"isPreferred", true},
-                       {"diagnostics", json::array({diagnostic_json(d, path)})},
+                       {"diagnostics", json::array({diagnostic_json(here, path)})},
                        {"edit", {{"changes", {{uri, json::array({{{"range", range}, {"newText", in_utf8(fix->edit.text)}}})}}}}}});
   }
   return actions;

@@ -59,6 +59,9 @@ class Server {
     ScenarioPair pair;
     std::unique_ptr<CheckRun> run;
     std::set<std::string> published;  // paths that were sent diagnostics
+    // The texts of the open documents as the last check read them, so that
+    // a diagnostic's line can be followed through the edits made since.
+    std::map<std::string, std::shared_ptr<const Windows1252Text>> checked;
   };
 
   // The result of a request; throws std::exception for bad parameters.

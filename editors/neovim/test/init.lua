@@ -1,17 +1,22 @@
 -- A headless Neovim session against `scenario-tool lsp`, through Neovim's own
--- LSP client: it opens a scenario file with a misspelt keyword, waits for the
--- diagnostic at that row, applies the quick fix offered there, waits for the
--- diagnostics to clear, formats the buffer and writes it. Every wait is
--- bounded; any failure ends Neovim with a non-zero status.
+-- LSP client: it opens a scenario file with mistakes on the rows given, in
+-- the order given; for each it waits for the diagnostic at that row and
+-- applies the quick fix offered there (a fix may uncover the next mistake).
+-- Then it waits for the diagnostics to clear, formats the buffer and writes
+-- it. Every wait is bounded; any failure ends Neovim with a non-zero status.
 --
 --   SCENARIO_TOOL=.../scenario-tool SCENARIO_FILE=.../LINE_TRAIN-.txt \
---   SCENARIO_ROW=10 nvim --headless -n -i NONE -u test/init.lua
+--   SCENARIO_ROWS='1 10' nvim --headless -n -i NONE -u test/init.lua
 local here = debug.getinfo(1, 'S').source:sub(2):match('(.*)/')
 package.path = here .. '/../?.lua;' .. package.path
 
 local tool = assert(os.getenv('SCENARIO_TOOL'), 'SCENARIO_TOOL is not set')
 local file = assert(os.getenv('SCENARIO_FILE'), 'SCENARIO_FILE is not set')
-local row = assert(tonumber(os.getenv('SCENARIO_ROW')), 'SCENARIO_ROW is not set') - 1
+local rows = {}
+for n in assert(os.getenv('SCENARIO_ROWS'), 'SCENARIO_ROWS is not set'):gmatch('%d+') do
+  rows[#rows + 1] = tonumber(n) - 1
+end
+assert(#rows > 0, 'SCENARIO_ROWS names no row')
 local wait_ms = 20000
 
 local function say(text)
@@ -66,28 +71,31 @@ local function session()
   if not vim.wait(wait_ms, function() return #clients(buf) > 0 end, 50) then
     return fail('no language server attached')
   end
-  local misspelt = line(buf, row)
+  for _, row in ipairs(rows) do
+    local misspelt = line(buf, row)
 
-  -- The diagnostic arrives on open, at the row of the misspelt keyword.
-  local at_row = function()
-    return vim.diagnostic.get(buf, { lnum = row })
-  end
-  if not vim.wait(wait_ms, function() return #at_row() > 0 end, 50) then
-    return fail('no diagnostic at row ' .. (row + 1) .. '; got:\n' .. describe(vim.diagnostic.get(buf)))
-  end
-  say('diagnostic: ' .. describe(at_row()))
+    -- The diagnostic arrives (on open, or after the fix before), at the row
+    -- of the mistake.
+    local at_row = function()
+      return vim.diagnostic.get(buf, { lnum = row })
+    end
+    if not vim.wait(wait_ms, function() return #at_row() > 0 end, 50) then
+      return fail('no diagnostic at row ' .. (row + 1) .. '; got:\n' .. describe(vim.diagnostic.get(buf)))
+    end
+    say('diagnostic: ' .. describe(at_row()))
 
-  -- Its quick fix, from the code actions offered at that row.
-  vim.api.nvim_win_set_cursor(0, { row + 1, 0 })
-  if vim.fn.has('nvim-0.8') == 1 then
-    vim.lsp.buf.code_action({ context = { only = { 'quickfix' } } })
-  else
-    vim.lsp.buf.code_action({ only = { 'quickfix' } })
+    -- Its quick fix, from the code actions offered at that row.
+    vim.api.nvim_win_set_cursor(0, { row + 1, 0 })
+    if vim.fn.has('nvim-0.8') == 1 then
+      vim.lsp.buf.code_action({ context = { only = { 'quickfix' } } })
+    else
+      vim.lsp.buf.code_action({ only = { 'quickfix' } })
+    end
+    if not vim.wait(wait_ms, function() return line(buf, row) ~= misspelt end, 50) then
+      return fail('the quick fix did not change row ' .. (row + 1) .. ': ' .. misspelt)
+    end
+    say('fixed: ' .. line(buf, row))
   end
-  if not vim.wait(wait_ms, function() return line(buf, row) ~= misspelt end, 50) then
-    return fail('the quick fix did not change row ' .. (row + 1) .. ': ' .. misspelt)
-  end
-  say('fixed: ' .. line(buf, row))
   if not vim.wait(wait_ms, function() return #vim.diagnostic.get(buf) == 0 end, 50) then
     return fail('diagnostics left after the fix:\n' .. describe(vim.diagnostic.get(buf)))
   end
@@ -98,7 +106,7 @@ local function session()
   else
     vim.lsp.buf.formatting_sync(nil, wait_ms)
   end
-  say('formatted: ' .. line(buf, row))
+  say('formatted: ' .. line(buf, rows[#rows]))
   vim.cmd('write')
   vim.cmd('qall!')
 end

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the headless Neovim session on a fresh scenario whose service
-# description has a misspelt, badly laid out keyword row, then checks that
+# description has a misspelt "[generale]" (so that nothing in it is read) and
+# a misspelt, badly laid out keyword row, then checks that
 # the file Neovim wrote checks clean, is laid out as `scenario-tool fmt` lays
 # out the scenario before the mistake, and compiles to the same bytes.
 #   session.sh SCENARIO_TOOL NVIM WORK_DIR
@@ -23,10 +24,13 @@ cr=$(printf '\r')
 row=$(grep -n "^velocita,   1000,   100$cr\$" "$service" | cut -d: -f1)
 [ -n "$row" ] || { echo "the new scenario has no row 'velocita,   1000,   100'" >&2; exit 1; }
 sed -i "${row}s/.*/velocta,1000,100$cr/" "$service"
+# The keyword row's mistake shows only once the header is fixed.
+sed -i "1s/^\[generale\]$cr\$/[genrale]$cr/" "$service"
+head -n 1 "$service" | grep -q '^\[genrale\]' || { echo "the service description does not open with [generale]" >&2; exit 1; }
 
 HOME="$work/home" XDG_CONFIG_HOME="$work/home" XDG_DATA_HOME="$work/home" \
 XDG_STATE_HOME="$work/home" XDG_CACHE_HOME="$work/home" \
-SCENARIO_TOOL="$tool" SCENARIO_FILE="$service" SCENARIO_ROW="$row" \
+SCENARIO_TOOL="$tool" SCENARIO_FILE="$service" SCENARIO_ROWS="1 $row" \
   timeout 150 "$nvim" --headless -n -i NONE -u "$here/init.lua" </dev/null ||
   { echo "the Neovim session failed ($?)" >&2; exit 1; }
 
@@ -43,4 +47,4 @@ timeout 60 "$tool" compile --dir "$work/expected" --line Prova --train R1 --out 
 for f in "$work/compiled-expected/"*; do
   cmp "$f" "$work/compiled/$(basename "$f")"
 done
-echo "row $row fixed, formatted and written; the scenario checks clean and compiles as before"
+echo "rows 1 and $row fixed, formatted and written; the scenario checks clean and compiles as before"
