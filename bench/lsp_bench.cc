@@ -1,7 +1,8 @@
 // The language server on the 1,000,000 m route: the time from a change of
 // the service description to its diagnostics being ready, beside one
-// `scenario-tool check` process on the same files; and the time of a hover
-// and of a completion in the process. Medians; prints one line a figure.
+// `scenario-tool check` process on the same files; and the time of the code
+// actions asked right after a change, of a hover and of a completion in the
+// process. Medians; prints one line a figure.
 //
 //   scenario_lsp_bench [RUNS]     (default 15 changes and checks, 100 hovers)
 #include <fcntl.h>
@@ -24,7 +25,7 @@
 #include "run/run.h"
 #include "support.h"
 #include "support/scenario_generator.h"
-#include "tool_support.h"
+#include "text/escaping.h"
 
 extern char** environ;
 
@@ -121,6 +122,29 @@ int main(int argc, char** argv) {
     server.publish_pending(out);
     change.push_back(ms_since(t0));
   }
+  // The code actions at the row being typed, asked right after each change
+  // as an editor asks them while the author types: answered from the text
+  // as it is, no check run for them.
+  std::vector<double> actions;
+  for (int i = 0; i < runs; ++i) {
+    out.clear();
+    server.handle(message(0, "textDocument/didChange",
+                          {{"textDocument", {{"uri", service_uri}, {"version", runs + i + 2}}},
+                           {"contentChanges",
+                            {{{"range", {{"start", {{"line", speed_line}, {"character", 0}}},
+                                         {"end", {{"line", speed_line}, {"character", 1}}}}},
+                              {"text", i % 2 ? "v" : "V"}}}}}),
+                  out);
+    const json at = {{"start", {{"line", speed_line}, {"character", 0}}},
+                     {"end", {{"line", speed_line}, {"character", 0}}}};
+    const auto t0 = clock_type::now();
+    server.handle(message(200 + i, "textDocument/codeAction",
+                          {{"textDocument", {{"uri", service_uri}}}, {"range", at},
+                           {"context", {{"diagnostics", json::array()}}}}),
+                  out);
+    actions.push_back(ms_since(t0));
+  }
+  server.publish_pending(out);
   std::vector<double> hover, completion;
   for (int i = 0; i < 100; ++i) {
     out.clear();
@@ -139,6 +163,7 @@ int main(int argc, char** argv) {
   }
   std::printf("scenario-tool check, one process:         median %8.1f ms (%d runs)\n", median(process), runs);
   std::printf("lsp: a change to its diagnostics:          median %8.1f ms (%d changes)\n", median(change), runs);
+  std::printf("lsp: code actions right after a change:   median %8.3f ms (%d changes)\n", median(actions), runs);
   std::printf("lsp: hover on a station's position:        median %8.3f ms (100)\n", median(hover));
   std::printf("lsp: completion at a row's start:          median %8.3f ms (100)\n", median(completion));
   return 0;
