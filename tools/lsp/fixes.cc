@@ -57,7 +57,7 @@ std::string with_digits(std::string suggested, std::string_view written) {
 
 // The edit distance of two short texts (insertions, deletions and
 // replacements of one character each).
-std::size_t distance(std::string_view a, std::string_view b) {
+std::size_t edit_distance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -99,7 +99,7 @@ std::optional<Fix> general_header_fix(const Diagnostic& d, const std::vector<std
     std::string_view nearest;
     std::size_t best = 3;  // as far as a "did you mean" of a keyword goes
     for (const std::string& h : headers) {
-      const std::size_t n = distance(written, h);
+      const std::size_t n = edit_distance(written, h);
       if (n < best && n * 3 <= h.size()) {
         best = n;
         nearest = h;
