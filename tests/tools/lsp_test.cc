@@ -738,6 +738,8 @@ TEST(CheckFix, AppliesEveryQuickFixAndASecondRunChangesNothing) {
        "velocita, 0, 30", "[genrale]"},
       {"misspelt [generale] of the service description", "pendenza, 0, 0", "velocita, 0, 30", "pendenza, 0, 0",
        "velocita, 0, 30", "[generale]", "  [Generale ", "[generale]", "  [generale] "},
+      {"[generale] with a blank, where the compile says", "pendenza, 0, 0", "velocita, 0, 30", "pendenza, 0, 0",
+       "velocita, 0, 30", "[generale]", "[generale ]", "[generale]", "[generale]"},
       {"a header nearer another one is that one", "pendenza, 0, 0", "velocita, 0, 30", "pendenza, 0, 0",
        "velocita, 0, 30", "[generale]", "[vel_limit]", "[generale]", "[vel_limit]"},
   };

@@ -113,6 +113,26 @@ std::optional<Fix> general_header_fix(const Diagnostic& d, const std::vector<std
   return std::nullopt;
 }
 
+// The header field at the place of `d`, written as "[generale]".
+std::optional<Fix> header_at(const Diagnostic& d, const std::vector<std::string_view>& lines) {
+  if (static_cast<std::size_t>(d.where.line) > lines.size()) return std::nullopt;
+  const std::string_view line = lines[static_cast<std::size_t>(d.where.line - 1)];
+  const std::vector<LineField> fields = fields_of(line);
+  const auto column = static_cast<std::size_t>(std::max(d.where.column - 1, 0));
+  for (const LineField& f : fields) {
+    if (column < f.start || column > f.start + f.text.size()) continue;
+    const std::string_view t = trimmed(f.text);
+    if (t.find('[') == std::string_view::npos || t.find(']') == std::string_view::npos ||
+        folded(t).find("[generale]") != std::string::npos) {
+      return std::nullopt;
+    }
+    const auto at = static_cast<int>(t.data() - line.data());
+    return Fix{"Write '[generale]'", d.where.file,
+               LineEdit{d.where.line, at, static_cast<int>(t.size()), "[generale]"}};
+  }
+  return std::nullopt;
+}
+
 // The number written from `column` of a line: a sign and digits. Its value
 // saturates far beyond any field, so that one too long for 64 bits still
 // tells on which side of a field's range it lies.
@@ -139,13 +159,15 @@ std::optional<Fix> fix_for(const Diagnostic& d, std::string_view file_text) {
 }
 
 std::optional<Fix> fix_for(const Diagnostic& d, const std::vector<std::string_view>& lines) {
-  // A file that was not read for want of its "[generale]".
-  if (d.where.line <= 0) {
-    if (d.fault_number && *d.fault_number == 102) return general_header_fix(d, lines, Source::line);
-    if (d.code == kNoGeneralSection) return general_header_fix(d, lines, Source::service);
-    return std::nullopt;
+  // A file that was not read for want of its "[generale]": at the header
+  // the compile took for it, or, when it named none, at the one nearest.
+  if ((d.fault_number && *d.fault_number == 102) || d.code == kNoGeneralSection) {
+    if (d.where.line <= 0) {
+      return general_header_fix(d, lines, d.code == kNoGeneralSection ? Source::service : Source::line);
+    }
+    return header_at(d, lines);
   }
-  if (static_cast<std::size_t>(d.where.line) > lines.size()) return std::nullopt;
+  if (d.where.line <= 0 || static_cast<std::size_t>(d.where.line) > lines.size()) return std::nullopt;
   const std::string_view line = lines[static_cast<std::size_t>(d.where.line - 1)];
   const std::vector<LineField> fields = fields_of(line);
   const int n = d.where.line;
