@@ -72,10 +72,12 @@ std::vector<std::string> test_service(const std::string& third_arrival = "8, 6,3
   };
 }
 
-// The sources written into `dir` and read into a state, without a fault.
+// The sources written into `dir` and read into a state, without a fault
+// (nor a diagnostic other than those of the codes `allowed`).
 stato_compilazione read_state(const TempDir& dir, const std::vector<std::string>& line_rows,
                               const std::vector<std::string>& service_rows,
-                              const std::string& line_name = kLine, const std::string& train_name = kTrain) {
+                              const std::string& line_name = kLine, const std::string& train_name = kTrain,
+                              const std::vector<std::string>& allowed = {}) {
   PosixFileSystem fs;
   write_file(dir.file(nomi::linea_txt(line_name)), componi_testo(line_rows));
   write_file(dir.file(nomi::treno_txt(line_name, train_name)), componi_testo(service_rows));
@@ -83,7 +85,9 @@ stato_compilazione read_state(const TempDir& dir, const std::vector<std::string>
   s.nome_linea = line_name;
   s.nome_treno = train_name;
   EXPECT_FALSE(crew::read_sources(s, fs, dir.path()));
-  for (const auto& d : s.diagnostiche) ADD_FAILURE() << format_diagnostic(d);
+  for (const auto& d : s.diagnostiche) {
+    if (std::find(allowed.begin(), allowed.end(), d.code) == allowed.end()) ADD_FAILURE() << format_diagnostic(d);
+  }
   return s;
 }
 
@@ -389,6 +393,26 @@ TEST(Timetable, SlowDownsCountInTheBound) {
   EXPECT_NEAR(e.stretches[0].bound, 80.0 + 28.0, 0.01);
 }
 
+
+// A stretch where the limit is 0 km/h cannot be run at all, however long
+// the timetable gives it: it counts as infinite, not as no time.
+TEST(Timetable, AStretchAtZeroCannotBeRun) {
+  TempDir dir;
+  auto service_rows = plain_stretch("9, 0, 0");
+  service_rows.insert(service_rows.begin() + 3, {"velocita,   2000,    0", "velocita,   2500,    90"});
+  const std::string file = dir.file(nomi::treno_txt(kLine, kTrain));
+  const auto s = read_state(dir, kPlainLine, service_rows, kLine, kTrain, {"zero-speed"});
+  const auto e = crew::check_timetable(s, {}, file, read_file(file));
+  ASSERT_EQ(e.stretches.size(), 1u);
+  EXPECT_EQ(e.stretches[0].standstill, 2000);
+  ASSERT_EQ(e.diagnostics.size(), 1u);
+  EXPECT_EQ(e.diagnostics[0].code, "timetable-infeasible");
+  EXPECT_EQ(e.diagnostics[0].message,
+            "infeasible from DA to A: the speed limit is 0 km/h from 2000 m, so the train cannot run this stretch");
+  const std::string json = crew::running_times_json(e, {});
+  EXPECT_NE(json.find("\"bound\": null, \"estimate\": null, \"verdict\": \"infeasible\""), std::string::npos)
+      << json;
+}
 
 // Names longer than their column are cut on the documents, and the check
 // reads them as cut.

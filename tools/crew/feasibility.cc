@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "documents/layout.h"
 #include "model/formats.h"
@@ -18,8 +19,8 @@ constexpr int32_t kStep = 10;
 
 double metres_per_second(int kmh) { return kmh / 3.6; }
 
-// Seconds to run [from, to] with every cell at its limit. A cell without to
-// limit adds nothing, so the bound stays one no train can beat.
+// Seconds to run [from, to] with every cell at its limit, on a stretch whose
+// limits are all above 0 km/h (one at 0 cannot be run at all).
 double time_at_limits(const service& sv, int32_t from, int32_t to) {
   double t = 0;
   for (int32_t c = from / 50; c * 50 < to; ++c) {
@@ -111,8 +112,15 @@ feasibility check_timetable(const service& sv, const running_rates& p,
     t.start = from.stop_point;
     t.end = to.stop_point;
     t.scheduled = to.arrival - from.departure;
-    t.bound = time_at_limits(sv, t.start, t.end);
-    t.estimate = estimated_time(sv, t.start, t.end, p);
+    for (int32_t c = t.start / 50; c * 50 < t.end && t.standstill < 0; ++c) {
+      if (sv.cell_speed(c) == 0) t.standstill = std::max(t.start, c * 50);
+    }
+    if (t.standstill >= 0) {
+      t.bound = t.estimate = std::numeric_limits<double>::infinity();
+    } else {
+      t.bound = time_at_limits(sv, t.start, t.end);
+      t.estimate = estimated_time(sv, t.start, t.end, p);
+    }
 
     Diagnostic d;
     d.where = {service_file, service_text.empty() ? 0 : station_line(service_text, to.name), 0};
@@ -128,8 +136,11 @@ feasibility check_timetable(const service& sv, const running_rates& p,
       t.verdict = stretch::rating::infeasible;
       d.severity = Severity::kError;
       d.code = "timetable-infeasible";
-      d.message = "infeasible " + between + ": " + duration_text(t.scheduled) + " scheduled, at least " +
-                  duration_text(std::ceil(t.bound)) + " needed at the speed limits";
+      d.message = t.standstill >= 0
+                      ? "infeasible " + between + ": the speed limit is 0 km/h from " +
+                            std::to_string(t.standstill) + " m, so the train cannot run this stretch"
+                      : "infeasible " + between + ": " + duration_text(t.scheduled) + " scheduled, at least " +
+                            duration_text(std::ceil(t.bound)) + " needed at the speed limits";
     } else if (t.scheduled < t.estimate) {
       t.verdict = stretch::rating::tight;
       d.severity = Severity::kNote;
@@ -160,7 +171,9 @@ const char* verdict_name(stretch::rating g) {
   return "ok";
 }
 
+// A figure of the JSON output; an infinite one (a stretch at 0 km/h) is null.
 std::string one_decimal(double x) {
+  if (!std::isfinite(x)) return "null";
   char b[32];
   std::snprintf(b, sizeof b, "%.1f", x);
   return b;

@@ -29,6 +29,10 @@ struct stretch {
   int32_t scheduled = 0;       // scheduled seconds: arrival at `to` minus departure from `from`
   double bound = 0;            // the bound, seconds
   double estimate = 0;         // the estimate, seconds
+  // Where the limit first falls to 0 km/h within the stretch, metres; -1
+  // when it never does. Such a stretch cannot be run: bound and estimate
+  // are infinite.
+  int32_t standstill = -1;
   enum class rating { ok, tight, infeasible, backwards } verdict = rating::ok;
 };
 
