@@ -407,6 +407,13 @@ std::string check_against_check(const CompileInput& in, const CompileRun& prima)
   if (e.io_error) return "a check met a file-system failure in memory: " + e.io_error->path;
   if (fs.files != file_prima || !e.written.empty()) return "a check changed or wrote files";
   const Diagnostics& compilate = prima.stato.diagnostiche;
+  // The check also tells what makes a scenario unusable though the compile
+  // has no fault for it (no station, no speed from 0 m): the compile of the
+  // one-shot run does not, so those are set aside before comparing.
+  Diagnostics controllate;
+  for (const Diagnostic& d : s.diagnostiche) {
+    if (d.code != kNoStations && d.code != kNoSpeedAtStart) controllate.push_back(d);
+  }
   size_t n = compilate.size();
   for (size_t i = 0; i < compilate.size(); ++i) {
     if (compilate[i].severity == Severity::kError) {
@@ -414,11 +421,20 @@ std::string check_against_check(const CompileInput& in, const CompileRun& prima)
       break;
     }
   }
-  if (s.diagnostiche.size() < n) return "a check reported less than the compile";
+  if (controllate.size() < n) return "a check reported less than the compile";
+  // The same diagnostic, though the check's may carry more notes after the
+  // compile's (the count of the further rows beyond the end of the route,
+  // which the compile, stopping at the first, never reads).
+  const auto stessa = [](const Diagnostic& c, const Diagnostic& d) {
+    if (c.related.size() < d.related.size()) return false;
+    Diagnostic tagliata = c;
+    tagliata.related.resize(d.related.size());
+    return format_diagnostic(tagliata) == format_diagnostic(d);
+  };
   for (size_t i = 0; i < n; ++i) {
-    if (format_diagnostic(s.diagnostiche[i]) != format_diagnostic(compilate[i])) {
+    if (!stessa(controllate[i], compilate[i])) {
       return "a check and the compile part at diagnostic " + std::to_string(i) + ": " +
-             format_diagnostic(s.diagnostiche[i]) + " / " + format_diagnostic(compilate[i]);
+             format_diagnostic(controllate[i]) + " / " + format_diagnostic(compilate[i]);
     }
   }
   return {};
