@@ -98,6 +98,10 @@ class flusso_campi {
   int linea_testo_difetto_ = 0;
 };
 
+// Edit distance of two short texts (insertions, deletions, changes), for a
+// "did you mean".
+std::size_t distanza_parole(std::string_view a, std::string_view b);
+
 // An ASCII letter A-Z as its lower case; any other byte as it stands.
 constexpr char minuscola(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

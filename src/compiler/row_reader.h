@@ -60,10 +60,6 @@ void rifiuto_lettura(lettura& l, Diagnostic d, std::vector<RelatedLocation> rela
 // lies beyond P, the last cell.
 bool oltre_percorso(const stato_compilazione& s, int32_t x, int margine);
 
-// Edit distance of two short texts (insertions, deletions, changes), for a
-// "did you mean".
-std::size_t distanza_parole(std::string_view a, std::string_view b);
-
 // The longest text a table row can hold: the table file stores its length in
 // 16 bits. A longer board text or station name is refused (error 25).
 inline constexpr size_t lunghezza_massima_testo = 0xFFFF;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "compiler/fields.h"
 #include "lsp/layout.h"
 #include "lsp/text.h"
 #include "model/formats.h"
@@ -55,23 +56,6 @@ std::string with_digits(std::string suggested, std::string_view written) {
   return suggested + digits;
 }
 
-// The edit distance of two short texts (insertions, deletions and
-// replacements of one character each).
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 std::string folded(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -99,7 +83,7 @@ std::optional<Fix> general_header_fix(const Diagnostic& d, const std::vector<std
     std::string_view nearest;
     std::size_t best = 3;  // as far as a "did you mean" of a keyword goes
     for (const std::string& h : headers) {
-      const std::size_t n = edit_distance(written, h);
+      const std::size_t n = distanza_parole(written, h);
       if (n < best && n * 3 <= h.size()) {
         best = n;
         nearest = h;
