@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "diagnostic_output.h"
 #include "model/diagnostics.h"
 #include "platform/file_system.h"
 #include "roundtrip/diff.h"
@@ -21,7 +22,8 @@ constexpr const char* kHelp =
     "Lists what differs from the scenario in DIR_A to the one in DIR_B. Each\n"
     "folder holds the binary files (LINE_TRAIN.sim, LINE_TRAIN.dat and,\n"
     "optionally, LINE_linea.dat) or, when those are not there, the two sources,\n"
-    "which are compiled first (in memory, with the track plan).\n"
+    "which are compiled first (in memory, with the track plan). Sources that\n"
+    "compile with a fault are not compared: the fault is printed at its row.\n"
     "\n"
     "The differences are listed by kind, in this order: route length and\n"
     "zones, speed limits, gradients, adhesion, curves, tunnels, boards,\n"
@@ -45,7 +47,7 @@ constexpr const char* kHelp =
     "                    \"position\": N|null, \"post\": \"12+350\"|null, \"text\": \"...\"}]}\n"
     "\n"
     "status: 0 the scenarios are equal, 1 they differ, 2 error (a scenario\n"
-    "could not be read or compiled), 64 bad usage.\n";
+    "could not be read, or its sources compile with a fault), 64 bad usage.\n";
 
 // A JSON string of a text that is already UTF-8 (the difference lines carry
 // the scenario's texts converted, and arrows).
@@ -92,7 +94,7 @@ int cmd_diff(const args_t& args) {
   Diagnostics diag;
   const auto a = roundtrip::load(fs, o.positionals[0], line, train, &diag);
   const auto b = roundtrip::load(fs, o.positionals[1], line_b, train_b, &diag);
-  for (const Diagnostic& d : diag) std::cerr << format_diagnostic(d) << '\n';
+  std::cerr << diagnostic_lines(diag);
   if (!a || !b) return 2;
 
   const auto diff = roundtrip::compare(*a, *b);

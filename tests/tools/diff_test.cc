@@ -1,6 +1,7 @@
 // Comparing two scenarios: one edit of each kind to the embedded sources
 // gives exactly the one difference line that names it; the command's status
 // and its JSON.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -175,6 +176,36 @@ TEST_F(DiffCommand, StatusIsZeroWhenEqualOneWhenDifferentTwoOnError) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("missing"), std::string::npos) << r.err;
   EXPECT_EQ(diff({a.path()}).status, 64);
+}
+
+// A side whose sources compile with a fault is not compared: the fault is
+// told at its row, under the file's real path, and nothing is listed.
+TEST_F(DiffCommand, FaultySourcesAreToldAtTheirRowAndNotCompared) {
+  MemoryFileSystem fs;
+  write_sources(fs, "x", nullptr);
+  for (const auto& [name, text] : fs.files) {
+    write_file(a.path() + name.substr(1), text);
+    write_file(b.path() + name.substr(1), text);
+  }
+  const std::string service_path = b.file(nomi::treno_txt(kLine, kTrain));
+  const std::string text = read_file(service_path);
+  const std::string broken = replace_once(text, "velocita,    6100,    90", "velocita,    6100,    novanta");
+  ASSERT_NE(broken, text);
+  write_file(service_path, broken);
+  const auto line = std::count(broken.begin(), broken.begin() + static_cast<std::ptrdiff_t>(broken.find("novanta")), '\n') + 1;
+
+  for (const auto& order : {std::vector<std::string>{a.path(), b.path()}, std::vector<std::string>{b.path(), a.path()}}) {
+    for (const char* json : {"", "--json"}) {
+      std::vector<std::string> args = order;
+      if (*json) args.push_back(json);
+      const auto r = diff(args);
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find(service_path + ":" + std::to_string(line) + ":"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("[diff-compile-fault]"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("in/"), std::string::npos) << r.err;
+    }
+  }
 }
 
 TEST_F(DiffCommand, SecondScenarioMayBeNamedOtherwise) {

@@ -298,7 +298,7 @@ TEST(Explain, TheCommand) {
   // The other commands' codes: explained, with the command that reports them.
   const auto diff = run_program("scenario-tool", {"explain", "diff-compile-fault"});
   EXPECT_EQ(diff.status, 0) << diff.err;
-  EXPECT_EQ(diff.out.rfind("diff-compile-fault (warning, diff): ", 0), 0u) << diff.out;
+  EXPECT_EQ(diff.out.rfind("diff-compile-fault (error, diff): ", 0), 0u) << diff.out;
   EXPECT_EQ(diff.out, tool::explanation_text(*find_code("diff-compile-fault")));
 
   const struct {

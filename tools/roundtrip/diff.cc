@@ -8,6 +8,7 @@
 #include "compiler/kilometre_posts.h"
 #include "model/binary_reader.h"
 #include "model/file_names.h"
+#include "run/compile.h"
 #include "text/escaping.h"
 
 namespace scenario::roundtrip {
@@ -214,20 +215,30 @@ std::optional<compared_scenario> load(FileSystem& fs, const std::string& folder,
         return std::nullopt;
       }
     }
-    compiled c = compile_in_memory(linea, servizio, nome_linea, nome_treno, true);
-    for (const std::string& g : c.faults) {
+    // The sources are compiled under their own paths, so that a fault is
+    // told at the row an author edits. A side with a fault is not compared:
+    // its files would hold the fault, and every difference would be in doubt.
+    stato_compilazione s;
+    s.nome_linea = nome_linea;
+    s.nome_treno = nome_treno;
+    CompiledFiles c = compila_in_memoria(s, con_matrice_linea, linea, servizio, folder, CompileOptions{});
+    if (c.outcome.guard_error) s.diagnostiche.push_back(diagnostica_errore(*c.outcome.guard_error, std::nullopt, {}));
+    if (ha_errori(s) || c.outcome.guard_error || !c.sim || !c.dat) {
+      for (const Diagnostic& d : s.diagnostiche) {
+        if (d.severity == Severity::kError) diag->push_back(d);
+      }
       Diagnostic d;
-      d.severity = Severity::kWarning;
       d.code = "diff-compile-fault";
       d.where.file = folder;
-      d.message = "compiling the sources: " + g;
+      d.message = c.outcome.nothing_to_write
+                      ? "the sources give no binary files (no route length), so nothing is compared"
+                      : "the sources compile with a fault, so nothing is compared";
       diag->push_back(std::move(d));
-    }
-    if (!c.written) {
-      fail(folder, "the sources give no binary files");
       return std::nullopt;
     }
-    out.file = std::move(c.file);
+    out.file.sim = std::move(*c.sim);
+    out.file.dat = std::move(*c.dat);
+    out.file.linea = std::move(c.linea);
   }
   Diagnostics inner;
   auto dec = decode(out.file, nome_linea, nome_treno, &inner);
