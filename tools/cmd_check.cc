@@ -10,6 +10,7 @@
 #include "lsp/scenario_check.h"
 #include "lsp/text.h"
 #include "model/file_names.h"
+#include "near_names.h"
 #include "model/model.h"
 #include "platform/file_system.h"
 #include "run/compile.h"
@@ -126,7 +127,8 @@ int cmd_check(const args_t& args) {
     }
     if (applied > 0) std::cerr << "scenario-tool check: " << applied << " fixes applied\n";
   }
-  const lsp::CheckRun run = lsp::check_scenario(fs, folder, line, train, policy);
+  lsp::CheckRun run = lsp::check_scenario(fs, folder, line, train, policy);
+  note_near_names(run.diagnostics, folder, line, train);
 
   std::cerr << diagnostic_lines(run.diagnostics);
   if (run.io_error) std::cerr << run.io_error->path << ": " << run.io_error->reason << '\n';
