@@ -9,6 +9,8 @@
 
 #include "commands.h"
 #include "crew/documents.h"
+#include "crew/scenario_checks.h"
+#include "near_names.h"
 #include "diagnostic_output.h"
 #include "model/model.h"
 #include "platform/file_system.h"
@@ -59,9 +61,13 @@ constexpr const char* kCompileHelp =
     "fault is printed on standard error, then every warning, each as\n"
     "  FILE:LINE:COL: severity: message [code]\n"
     "with notes for the places that explain it. A fault of the derivation rules\n"
-    "points at the row whose object caused it. When the compile records a fault\n"
-    "(or a warning under --Werror) no binary file is written and older ones are\n"
-    "left as they were, unless --write-faulty is given. A header guard refusal\n"
+    "points at the row whose object caused it. A scenario compiled without a\n"
+    "fault is then checked as scenario-tool check does: the timetable against\n"
+    "the speed limits, the station names against the timetable card's columns,\n"
+    "and a card and an order kept beside the sources (not with --documents,\n"
+    "which writes them anew). When the compile records an error, a fault or\n"
+    "one of these (or a warning under --Werror), no binary file is written and\n"
+    "older ones are left as they were, unless --write-faulty is given. A header guard refusal\n"
     "prints \" Errore n. 1250\" or \" Errore n. 1251\" and writes nothing.\n"
     "scenario-tool check reports every problem of the two files in one run.\n"
     "\n"
@@ -163,8 +169,17 @@ int cmd_compile(const args_t& args) {
     }
   }
   PosixFileSystem fs;
+  // The checks `check` makes of a finished scenario, made before writing:
+  // an error among them (a timetable the train cannot run) holds the files
+  // back as a fault does. With --documents the card and the order are
+  // written anew, so the ones found are not checked.
+  compile_options.before_writing = [&](const stato_compilazione& compiled) {
+    return crew::check_compiled(compiled, fs, compile_options.source_folder, !options.has("--documents"))
+        .diagnostics;
+  };
   const FolderLock lock(compile_options.output_folder, &std::cerr);  // one writer per --out folder
   CompileOutcome outcome = memorizza_percorso(s, with_track_plan, fs, compile_options);
+  note_near_names(s.diagnostiche, compile_options.source_folder, s.nome_linea, s.nome_treno);
   report(std::cerr, outcome, s);
   if (options.has("--documents") && exit_status(outcome, s) == 0) {
     const crew::written_documents docs =
@@ -176,7 +191,7 @@ int cmd_compile(const args_t& args) {
     outcome.written.insert(outcome.written.end(), docs.written.begin(), docs.written.end());
   }
   if (outcome.held_back) {
-    std::cerr << "no binary file written: the compile recorded a fault, and older files in "
+    std::cerr << "no binary file written: the compile recorded an error, and older files in "
               << compile_options.output_folder << " are left as they were (--write-faulty writes them)\n";
   }
   if (options.has("--json")) std::cout << json(outcome, s) << '\n';

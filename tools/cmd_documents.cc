@@ -13,6 +13,8 @@
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
 #include "run/compile.h"
+#include "crew/scenario_checks.h"
+#include "near_names.h"
 #include "tool_support.h"
 
 namespace scenario::tool {
@@ -137,6 +139,7 @@ int cmd_documents(const args_t& args) {
   if (ha_errori(s) || !s.dimensionato()) {
     CompileOutcome nothing;
     nothing.nothing_to_write = !s.dimensionato();
+    note_near_names(s.diagnostiche, folder, s.nome_linea, s.nome_treno);
     report(std::cerr, nothing, s);
     std::cerr << "scenario-tool documents: the sources have faults; no document written\n";
     return 2;
@@ -151,6 +154,7 @@ int cmd_documents(const args_t& args) {
   Diagnostics d;
   if (o.has("--verify")) d = crew::check_documents(s, fs, folder);
   d.insert(d.end(), timetable.diagnostics.begin(), timetable.diagnostics.end());
+  for (Diagnostic& x : crew::check_stations(sv, service_file, service_text)) d.push_back(std::move(x));
   for (const auto& x : d) std::cerr << format_diagnostic(x) << '\n';
   if (o.has("--json")) {
     std::cout << "{\"diagnostics\": " << summary_diagnostics_json(d)

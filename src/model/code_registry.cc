@@ -432,6 +432,10 @@ std::vector<CodeEntry> make_registry() {
        "The order names other stations than those on either side of the slow-down.",
        {}, {}, std::nullopt,
        "Name the stations before and after the slow-down's position."},
+      {"name-cut", Severity::kWarning, CodeFamily::kCrewDocuments, "a station name longer than the timetable card shows",
+       "The timetable card gives a station's name 28 columns in its table, and the first and the last timed station 22 in its header boxes (\"da:\", \"a:\"). A longer name is cut there; the scenario keeps it whole.",
+       {}, {}, std::nullopt,
+       "Shorten the name, or accept the cut on the card."},
       {"timetable-backwards", Severity::kWarning, CodeFamily::kCrewDocuments, "times go backwards",
        "A station is reached before the previous timed station is left.",
        {}, {}, std::nullopt,
@@ -506,10 +510,10 @@ std::vector<CodeEntry> make_registry() {
        "A side is read from its binary files, or, where they are missing, compiled from its text sources. Here a file cannot be read, the sources are missing too, or they give no binary files; the message names the file.",
        {}, {}, std::nullopt,
        "Check the folder and the names given for that side."},
-      {"diff-compile-fault", Severity::kWarning, CodeFamily::kDiff, "a side's sources compile with a fault",
-       "A side given by its text sources is compiled in memory before the comparison, and the compile reported a fault (the message gives it). The comparison uses what that compile built.",
+      {"diff-compile-fault", Severity::kError, CodeFamily::kDiff, "a side's sources compile with a fault",
+       "A side given by its text sources is compiled in memory before the comparison. When that compile records a fault, the fault is printed at its row and nothing is compared: files built with a fault would make every difference doubtful.",
        {}, {}, std::nullopt,
-       "Correct the fault (`scenario-tool check` lists every one), or read the differences it causes with it in mind."},
+       "Correct the fault (`scenario-tool check` lists every one), then compare again."},
   };
 }
 

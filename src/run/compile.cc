@@ -127,6 +127,11 @@ void concludi_compilazione(stato_compilazione& s, FileSystem& fs, const CompileO
   testata.orario = codice_gara_st(s);
   prima.dato2 = static_cast<int16_t>(codice_gara_og(s));
 
+  if (options.before_writing && !ha_errori(s)) {
+    Diagnostics further = options.before_writing(s);
+    apply_policy(further, options.warnings);
+    for (Diagnostic& d : further) s.diagnostiche.push_back(std::move(d));
+  }
   // An author's older files are worth more than files compiled with a
   // fault; a check writes nothing in any case.
   if (!options.write_despite_faults && ha_errori(s)) {

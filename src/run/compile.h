@@ -42,6 +42,12 @@ struct CompileOptions {
   // derivation rules: a tool that tells the rules' boards from the rows'
   // objects keeps the cells as they were then.
   std::function<void(const stato_compilazione&)> after_reading;
+  // Called when the compile has recorded no error, after the rules and the
+  // header stamps and before anything is written: the diagnostics it returns
+  // join the compile's (the warning policy applied to them), and an error
+  // among them holds the files back as a fault does. A tool's own checks of
+  // the finished scenario (its timetable, for one) go here.
+  std::function<Diagnostics(const stato_compilazione&)> before_writing;
 };
 
 struct CompileOutcome {

@@ -199,6 +199,12 @@ TEST_F(CompileTool, AnUnusableScenarioIsAnErrorThatKeepsTheOlderFiles) {
        crlf({"stazione,   1000, 4,  800,  0, 0, 0,  0,0,0,  5,1,1,   60,   7, 4, 0, PRIMA", "[generale]",
              "velocita,   0,    30", "[fine]"}),
        ": error: the service description places no station"},
+      // 1,300 m at 110 km/h take 43 s at least; the timetable gives 30.
+      {"a timetable the train cannot run",
+       crlf({"[generale]", "numero vetture,    7", "velocita,   0,    30", "velocita,  800,  110",
+             "aderenza,   0,    100", "stazione,   1000, 4,  800,  0, 0, 0,  0,0,0,  5,1,1,   60,   7, 4, 0, PRIMA",
+             "stazione,   2300, 4,  800,  0, 0, 0,  0,0,0,  5,1,1,   60,   7, 4,30, SECONDA", "[fine]"}),
+       ":7: error: infeasible from PRIMA to SECONDA"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,7 +226,7 @@ TEST_F(CompileTool, FaultWithoutPositionOrLineGivesNulls) {
   const auto r = compile({"--json"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, dir.file(kServiceFile) + ":1: error: the service description " + dir.file(kServiceFile) +
-                       " is empty [E25]\nno binary file written: the compile recorded a fault, and older files in " +
+                       " is empty [E25]\nno binary file written: the compile recorded an error, and older files in " +
                        dir.path() + " are left as they were (--write-faulty writes them)\n");
   EXPECT_EQ(json_value(r.out, "posizione"), "null");
   EXPECT_EQ(json_value(r.out, "column"), "null");

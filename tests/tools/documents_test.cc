@@ -14,6 +14,7 @@
 #include "compiler/kilometre_posts.h"
 #include "crew/documents.h"
 #include "crew/feasibility.h"
+#include "crew/scenario_checks.h"
 #include "crew/verify.h"
 #include "documents/documents.h"
 #include "model/file_names.h"
@@ -345,6 +346,7 @@ struct timetable_case {
   const char* code;  // "" when the timetable holds
   Severity severity;
   const char* message;
+  int note_line = 0;  // the speed row an infeasible stretch points at
 };
 
 class Feasibility : public ::testing::TestWithParam<timetable_case> {};
@@ -366,6 +368,14 @@ TEST_P(Feasibility, ScheduledTimeAgainstBoundAndEstimate) {
   EXPECT_EQ(d.message, c.message);
   EXPECT_EQ(d.where.file, file);
   EXPECT_EQ(d.where.line, 5);  // the arriving station's row
+  if (c.note_line == 0) {
+    EXPECT_TRUE(d.related.empty());
+  } else {
+    ASSERT_EQ(d.related.size(), 1u);
+    EXPECT_EQ(d.related[0].where.file, file);
+    EXPECT_EQ(d.related[0].where.line, c.note_line);
+    EXPECT_EQ(d.related[0].message, "the limit of 90 km/h in force over the stretch is set here");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -373,7 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         timetable_case{"8, 1, 19", "timetable-infeasible", Severity::kError,
                        "infeasible from DA to A: 1 min 19 s scheduled, at least 1 min 20 s needed at the "
-                       "speed limits"},
+                       "speed limits",
+                       3},
         timetable_case{"8, 1, 40", "timetable-tight", Severity::kNote,
                        "tight from DA to A: 1 min 40 s scheduled, about 2 min 10 s needed"},
         timetable_case{"8, 2, 11", "", Severity::kNote, ""},
@@ -394,6 +405,77 @@ TEST(Timetable, SlowDownsCountInTheBound) {
 }
 
 
+// An infeasible stretch points at the row that costs it the most time
+// against its highest limit: a lower speed row, or a slow-down.
+TEST(Timetable, AnInfeasibleStretchPointsAtTheRowThatLimitsItMost) {
+  TempDir dir;
+  const std::string file = dir.file(nomi::treno_txt(kLine, kTrain));
+  const struct {
+    const char* name;
+    std::vector<std::string> extra;  // rows put before the stations
+    int line;
+    const char* message;
+  } cases[] = {
+      // 600 m at 40 km/h instead of 90: 30 s more.
+      {"a lower speed row", {"velocita,   1800,    40", "velocita,   2400,    90"}, 4,
+       "this row's 40 km/h costs the stretch most: 30 s more than at its highest limit of 90 km/h"},
+      // Cells 41 to 47 (350 m) at 30 km/h instead of 90: 28 s more; the
+      // 150 m at 60 km/h cost 3 s.
+      {"a slow-down", {"velocita,   1500,    60", "velocita,   1650,    90", "rallentamento,   2000,    30,  300, 0,  0,  0"}, 6,
+       "this slow-down's 30 km/h costs the stretch most: 28 s more than at its highest limit of 90 km/h"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rows = plain_stretch("8, 1, 0");
+    rows.insert(rows.begin() + 3, c.extra.begin(), c.extra.end());
+    const auto s = read_state(dir, kPlainLine, rows);
+    const auto e = crew::check_timetable(s, {}, file, read_file(file));
+    ASSERT_EQ(e.diagnostics.size(), 1u);
+    ASSERT_EQ(e.diagnostics[0].code, "timetable-infeasible");
+    ASSERT_EQ(e.diagnostics[0].related.size(), 1u);
+    EXPECT_EQ(e.diagnostics[0].related[0].where.line, c.line);
+    EXPECT_EQ(e.diagnostics[0].related[0].message, c.message);
+  }
+}
+
+// A station name longer than the card's column is cut there: a warning at
+// the name, with the room it has (less in the header boxes of the first
+// and the last timed station).
+TEST(Timetable, NamesTheCardCutsAreToldAtTheirRow) {
+  TempDir dir;
+  const std::string file = dir.file(nomi::treno_txt(kLine, kTrain));
+  const std::string n22 = "STAZIONE DI VALLE ALTA";         // 22
+  const std::string n23 = "STAZIONE DI VALLE ALTAA";        // 23
+  const std::string n28 = "FERMATA DI SAN GIORGIO MONTEA";  // 29
+  const std::string n30 = "STAZIONE CENTRALE DI VALLE AL";  // 29
+  std::vector<std::string> rows = {
+      "[generale]", "orologio,    8,    0,    0", "velocita,   0,    90",
+      "stazione,    1000, 30,  200,  0, 0, 0,  0,0,0,  0,0,0,    0,   8, 0, 0, " + n23,
+      "stazione,    2000, 30,  200,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, " + n28,
+      "stazione,    3000, 30,  200,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, " + n22,
+      "stazione,    4000, 30,  200,  0, 0, 0,  0,0,0,  0,0,0,    0,   8,10, 0, " + n30,
+      "[fine]"};
+  const auto s = read_state(dir, kPlainLine, rows);
+  const crew::service sv(s);
+  const Diagnostics d = crew::check_stations(sv, file, read_file(file));
+  ASSERT_EQ(d.size(), 3u);
+  for (const Diagnostic& x : d) {
+    EXPECT_EQ(x.code, "name-cut");
+    EXPECT_EQ(x.severity, Severity::kWarning);
+    EXPECT_EQ(x.where.column, 73);
+  }
+  EXPECT_EQ(d[0].where.line, 4);
+  EXPECT_EQ(d[0].message, "the station name " + n23 + " has 23 characters; the timetable card shows the first 22 (" +
+                              n23.substr(0, 22) + ") in its header");
+  EXPECT_EQ(d[1].where.line, 5);
+  EXPECT_EQ(d[1].message, "the station name " + n28 + " has 29 characters; the timetable card shows the first 28 (" +
+                              n28.substr(0, 28) + ")");
+  EXPECT_EQ(d[2].where.line, 7);
+  EXPECT_EQ(d[2].message, "the station name " + n30 + " has 29 characters; the timetable card shows the first 22 (" +
+                              n30.substr(0, 22) + ") in its header and the first 28 in its table");
+
+}
+
 // A stretch where the limit is 0 km/h cannot be run at all, however long
 // the timetable gives it: it counts as infinite, not as no time.
 TEST(Timetable, AStretchAtZeroCannotBeRun) {
@@ -409,6 +491,9 @@ TEST(Timetable, AStretchAtZeroCannotBeRun) {
   EXPECT_EQ(e.diagnostics[0].code, "timetable-infeasible");
   EXPECT_EQ(e.diagnostics[0].message,
             "infeasible from DA to A: the speed limit is 0 km/h from 2000 m, so the train cannot run this stretch");
+  ASSERT_EQ(e.diagnostics[0].related.size(), 1u);
+  EXPECT_EQ(e.diagnostics[0].related[0].where.line, 4);
+  EXPECT_EQ(e.diagnostics[0].related[0].message, "the limit of 0 km/h that stops the train is set here");
   const std::string json = crew::running_times_json(e, {});
   EXPECT_NE(json.find("\"bound\": null, \"estimate\": null, \"verdict\": \"infeasible\""), std::string::npos)
       << json;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <optional>
 
 #include "documents/layout.h"
 #include "model/formats.h"
@@ -66,29 +68,124 @@ double estimated_time(const service& sv, int32_t from, int32_t to, const running
   return t;
 }
 
-// Line (from 1) of the station row of `name` in the service description:
-// a line whose first field is a station row's keyword and whose last field is
-// the name.
-int station_line(const std::string& text, const std::string& name) {
+}  // namespace
+
+service_rows::service_rows(const std::string& text) {
   int line = 1;
   size_t start = 0;
+  const auto trimmed = [](std::string t) {
+    t.erase(0, t.find_first_not_of(" \t"));
+    t.erase(t.find_last_not_of(" \t") + 1);
+    return t;
+  };
   while (start <= text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
     const std::string l = text.substr(start, end - start);
-    const std::string keyword = l.substr(0, l.find(','));
+    const size_t first_comma = l.find(',');
+    const std::string keyword = trimmed(l.substr(0, first_comma));
     const size_t comma = l.rfind(',');
-    if (formats::matches(keyword, formats::entry(formats::Keyword::stazione)) && comma != std::string::npos) {
-      std::string last = l.substr(comma + 1);
-      last.erase(0, last.find_first_not_of(" \t"));
-      last.erase(last.find_last_not_of(" \t") + 1);
-      if (last == name) return line;
+    if (comma != std::string::npos) {
+      if (formats::matches(keyword, formats::entry(formats::Keyword::stazione))) {
+        const size_t name_start = l.find_first_not_of(" \t", comma + 1);
+        stations_.push_back({trimmed(l.substr(comma + 1)), line,
+                             static_cast<int>(name_start == std::string::npos ? comma + 2 : name_start + 1)});
+      } else {
+        const size_t second = l.find(',', first_comma + 1);
+        const long value = std::strtol(l.substr(first_comma + 1, second - first_comma - 1).c_str(), nullptr, 10);
+        if (formats::matches(keyword, formats::entry(formats::Keyword::velocita))) {
+          speeds_.push_back({static_cast<int32_t>(value), line});
+        } else if (formats::matches(keyword, formats::entry(formats::Keyword::rallentamento))) {
+          slowdowns_.push_back({static_cast<int32_t>(value), line});
+        }
+      }
     }
     if (end == text.size()) break;
     start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     ++line;
   }
-  return 0;
+}
+
+std::pair<int, int> service_rows::station(const std::string& name) const {
+  for (const auto& r : stations_) {
+    if (r.name == name) return {r.line, r.column};
+  }
+  return {0, 0};
+}
+
+int service_rows::speed_row(int32_t cell) const {
+  // Rows are read in chainage order; the last one whose cell is at or before
+  // `cell` sets its limit.
+  int line = 0;
+  for (const auto& r : speeds_) {
+    if (near(r.position / 50.0) <= cell) line = r.line;
+  }
+  return line;
+}
+
+int service_rows::slowdown_row(int32_t start) const {
+  int line = 0;
+  int32_t best = std::numeric_limits<int32_t>::max();
+  for (const auto& r : slowdowns_) {
+    const int32_t off = std::abs(r.position - start);
+    if (off < best) {
+      best = off;
+      line = r.line;
+    }
+  }
+  return line;
+}
+
+namespace {
+
+// The row that costs the stretch [from, to] the most time against its
+// highest limit: a speed row, or a slow-down where one lowers the limit.
+// Where the limit falls to 0 km/h, the row that sets it there.
+std::optional<RelatedLocation> limiting_row(const service& sv, const stretch& t, const service_rows& rows,
+                                            const std::string& service_file) {
+  if (service_file.empty()) return std::nullopt;
+  std::map<std::pair<bool, int>, double> cost;  // (slow-down, line) -> seconds lost
+  std::map<std::pair<bool, int>, int> speed;
+  int highest = 0;
+  for (int32_t c = t.start / 50; c * 50 < t.end; ++c) highest = std::max(highest, sv.cell_speed(c));
+  for (int32_t c = t.start / 50; c * 50 < t.end; ++c) {
+    if (t.standstill >= 0 && c * 50 + 50 <= t.standstill) continue;
+    const int v = sv.cell_speed(c);
+    std::pair<bool, int> key{false, rows.speed_row(c)};
+    if (v < sv.speed_at(c * 50)) {
+      // The marks run from the cell after the start's to the cell after the
+      // end's: the slowed cell belongs to the last slow-down starting at or
+      // before it.
+      int32_t start = -1;
+      for (const service_slowdown& r : sv.slowdowns()) {
+        if (r.start <= c * 50 && r.start > start) start = r.start;
+      }
+      if (start >= 0) key = {true, rows.slowdown_row(start)};
+    }
+    if (key.second == 0) continue;
+    speed[key] = v;
+    if (v == 0) {
+      cost[key] = std::numeric_limits<double>::infinity();
+      break;
+    }
+    const int32_t piece = std::min(t.end, c * 50 + 50) - std::max(t.start, c * 50);
+    cost[key] += piece / metres_per_second(v) - piece / metres_per_second(highest);
+  }
+  if (cost.empty()) return std::nullopt;
+  const auto most = std::max_element(cost.begin(), cost.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  const int v = speed[most->first];
+  std::string message;
+  if (v == 0) {
+    message = "the limit of 0 km/h that stops the train is set here";
+  } else if (most->second < 0.5) {
+    message = "the limit of " + std::to_string(v) + " km/h in force over the stretch is set here";
+  } else {
+    message = std::string(most->first.first ? "this slow-down's " : "this row's ") + std::to_string(v) +
+              " km/h costs the stretch most: " + duration_text(most->second) + " more than at its highest limit of " +
+              std::to_string(highest) + " km/h";
+  }
+  return RelatedLocation{{service_file, most->first.second, 0}, message};
 }
 
 }  // namespace
@@ -102,6 +199,7 @@ std::string duration_text(double seconds) {
 feasibility check_timetable(const service& sv, const running_rates& p,
                             const std::string& service_file, const std::string& service_text) {
   feasibility e;
+  const service_rows rows(service_text);
   const auto stations = sv.timed_stations();
   for (size_t k = 1; k < stations.size(); ++k) {
     const service_station& from = *stations[k - 1];
@@ -123,7 +221,7 @@ feasibility check_timetable(const service& sv, const running_rates& p,
     }
 
     Diagnostic d;
-    d.where = {service_file, service_text.empty() ? 0 : station_line(service_text, to.name), 0};
+    d.where = {service_file, rows.station(to.name).first, 0};
     d.position = to.position;
     const std::string between = "from " + from.name + " to " + to.name;
     if (t.scheduled < 0) {
@@ -141,6 +239,7 @@ feasibility check_timetable(const service& sv, const running_rates& p,
                             std::to_string(t.standstill) + " m, so the train cannot run this stretch"
                       : "infeasible " + between + ": " + duration_text(t.scheduled) + " scheduled, at least " +
                             duration_text(std::ceil(t.bound)) + " needed at the speed limits";
+      if (auto row = limiting_row(sv, t, rows, service_file)) d.related.push_back(std::move(*row));
     } else if (t.scheduled < t.estimate) {
       t.verdict = stretch::rating::tight;
       d.severity = Severity::kNote;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crew/service.h"
@@ -34,6 +35,34 @@ struct stretch {
   // are infinite.
   int32_t standstill = -1;
   enum class rating { ok, tight, infeasible, backwards } verdict = rating::ok;
+};
+
+// The rows of a service description's text that the checks point at: the
+// stations by name, the speed rows and the slow-downs by position. Read
+// once, in the order written.
+class service_rows {
+ public:
+  explicit service_rows(const std::string& text);
+  // Line and column (from 1) of the name of the station row naming `name`;
+  // {0, 0} when no row does.
+  std::pair<int, int> station(const std::string& name) const;
+  // Line of the speed row whose limit is in force on `cell`; 0 when none.
+  int speed_row(int32_t cell) const;
+  // Line of the slow-down row starting nearest to `start` metres; 0 when none.
+  int slowdown_row(int32_t start) const;
+
+ private:
+  struct named_row {
+    std::string name;
+    int line = 0;
+    int column = 0;
+  };
+  struct placed_row {
+    int32_t position = 0;
+    int line = 0;
+  };
+  std::vector<named_row> stations_;
+  std::vector<placed_row> speeds_, slowdowns_;
 };
 
 struct feasibility {

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "crew/feasibility.h"
-#include "crew/verify.h"
+#include "crew/scenario_checks.h"
 #include "model/file_names.h"
 #include "run/compile.h"
 
@@ -25,18 +24,9 @@ CheckRun check_scenario(FileSystem& fs, const std::string& folder, const std::st
   // The timetable and the crew documents need a scenario read without error.
   Diagnostics further;
   if (!ha_errori(s) && s.dimensionato()) {
-    const crew::running_rates rates;
-    const std::string service_file = join_path(folder, nomi::treno_txt(line, train));
-    std::string service_text;
-    (void)fs.read(service_file, &service_text);
-    const crew::feasibility timetable = crew::check_timetable(s, rates, service_file, service_text);
-    further.insert(further.end(), timetable.diagnostics.begin(), timetable.diagnostics.end());
-    // Documents are checked only where the author keeps them: a scenario
-    // without a card or an order is not a problem of its sources.
-    for (Diagnostic& x : crew::check_documents(s, fs, folder)) {
-      if (x.code != "card-absent" && x.code != "order-absent") further.push_back(std::move(x));
-    }
-    run.running_times = crew::running_times_json(timetable, rates);
+    crew::scenario_checks checks = crew::check_compiled(s, fs, folder, true);
+    further = std::move(checks.diagnostics);
+    run.running_times = std::move(checks.running_times);
   }
   apply_policy(further, policy);
   run.diagnostics = s.diagnostiche;
