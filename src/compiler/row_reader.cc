@@ -259,10 +259,10 @@ std::optional<lettore_righe::passo> lettore_righe::posizione_della_riga(int32_t 
   if (x < 0) return esito(fallisci_voce("position is negative", x));
   const int32_t lunghezza = s_.tabella_sim[riga_treno].fine;
   if (oltre_la_lunghezza && x > lunghezza) {
-    avvisa(kBeyondRouteEnd,
-           "position " + std::to_string(x) + " m of the row " + tra_apici(s_.parola_chiave) +
-               " lies beyond the route's length of " + std::to_string(lunghezza) + " m, in the run-off",
-           std::to_string(x), std::nullopt, nota_lunghezza());
+    avvisa_nel_fuori_percorso("position " + std::to_string(x) + " m of the row " + tra_apici(s_.parola_chiave) +
+                                  " lies beyond the route's length of " + std::to_string(lunghezza) +
+                                  " m, in the run-off",
+                              std::to_string(x));
   }
   return std::nullopt;
 }
@@ -271,10 +271,29 @@ void lettore_righe::oltre_la_fine(int64_t inizio, int64_t fine, const char* che_
   const int32_t lunghezza = s_.tabella_sim[riga_treno].fine;
   // A start beyond the length is told as the row's position.
   if (inizio > lunghezza || fine <= lunghezza) return;
-  avvisa(kBeyondRouteEnd,
-         std::string(che_cosa) + " from " + std::to_string(inizio) + " m to " + std::to_string(fine) +
-             " m runs past the route's length of " + std::to_string(lunghezza) + " m into the run-off",
-         s_.parola_chiave, std::nullopt, nota_lunghezza());
+  avvisa_nel_fuori_percorso(std::string(che_cosa) + " from " + std::to_string(inizio) + " m to " +
+                                std::to_string(fine) + " m runs past the route's length of " +
+                                std::to_string(lunghezza) + " m into the run-off",
+                            s_.parola_chiave);
+}
+
+void lettore_righe::avvisa_nel_fuori_percorso(std::string messaggio, std::string scritto) {
+  if (primo_nel_fuori_ && *primo_nel_fuori_ < s_.diagnostiche.size()) {
+    Diagnostic& primo = s_.diagnostiche[*primo_nel_fuori_];
+    ++altri_nel_fuori_;
+    RelatedLocation ultimo{qui_voce(), "and " + std::to_string(altri_nel_fuori_) + " more row" +
+                                           (altri_nel_fuori_ == 1 ? "" : "s") +
+                                           " in the run-off in this file, the last here"};
+    if (altri_nel_fuori_ == 1) {
+      primo.related.push_back(std::move(ultimo));
+    } else {
+      primo.related.back() = std::move(ultimo);
+    }
+    return;
+  }
+  const std::size_t prima = s_.diagnostiche.size();
+  avvisa(kBeyondRouteEnd, std::move(messaggio), std::move(scritto), std::nullopt, nota_lunghezza());
+  if (s_.diagnostiche.size() > prima) primo_nel_fuori_ = s_.diagnostiche.size() - 1;
 }
 
 std::vector<RelatedLocation> lettore_righe::nota_lunghezza() const {

@@ -211,6 +211,10 @@ class lettore_righe {
   void oltre_la_fine(int64_t inizio, int64_t fine, const char* che_cosa);
   // The route length's row, as a related place.
   std::vector<RelatedLocation> nota_lunghezza() const;
+  // A warning for a row in the run-off. One cause, one message: the first of
+  // a file points at the route length, and the later ones are counted in it
+  // ("and 3 more rows ..., the last here") rather than told one by one.
+  void avvisa_nel_fuori_percorso(std::string messaggio, std::string scritto);
   // Reads the row's values, the first of them its position, checked as
   // posizione_della_riga does. Nothing when the row goes on.
   // Each value the simulator would read back otherwise than written (its
@@ -304,6 +308,9 @@ class lettore_righe {
   // compile's diagnostics), not told one by one.
   std::optional<std::size_t> primo_oltre_;
   int altri_oltre_ = 0;
+  // The same for the warnings of rows in the run-off, in either mode.
+  std::optional<std::size_t> primo_nel_fuori_;
+  int altri_nel_fuori_ = 0;
   std::vector<std::pair<std::string_view, int>> avvisi_per_codice_;
   // True when another warning of `codice` may still be told.
   bool avviso_ammesso(std::string_view codice);

@@ -405,11 +405,10 @@ std::optional<lettore_treno::passo> lettore_treno::area_di_fermata(int32_t p, in
   r.inizio = static_cast<int32_t>(inizio);
   r.fine = static_cast<int32_t>(fine);
   if (const int32_t l = s_.tabella_sim[riga_treno].fine; inizio > l) {
-    avvisa(kBeyondRouteEnd,
-           "the stop area of the station at " + std::to_string(p) + " m runs from " + std::to_string(inizio) +
-               " m to " + std::to_string(fine) + " m, wholly beyond the route's length of " + std::to_string(l) +
-               " m, in the run-off",
-           std::to_string(p), std::nullopt, nota_lunghezza());
+    avvisa_nel_fuori_percorso("the stop area of the station at " + std::to_string(p) + " m runs from " +
+                                  std::to_string(inizio) + " m to " + std::to_string(fine) +
+                                  " m, wholly beyond the route's length of " + std::to_string(l) + " m, in the run-off",
+                              std::to_string(p));
   }
   if (lunghezza < 600) r.b5 = 0;
   if (j_ == 1) {

@@ -289,7 +289,9 @@ std::vector<CodeEntry> make_registry() {
        "The cells and the track plan go on for 7000 m after the route's length (the run-off), so a "
        "row may stand there without a fault; but the route ends at its length, and what stands or "
        "runs beyond it is not part of the journey. A row with a position beyond the length, and a "
-       "curve, tunnel, slow-down or stop area that runs past it, is told.",
+       "curve, tunnel, slow-down or stop area that runs past it, is told: the first of a file with a "
+       "note at the route length, the later ones counted in it (a length written in kilometres puts "
+       "every row there).",
        {},
        {P::kService, "velocita, 40000, 80"},
        ExampleRow{P::kService, "velocita, 30000, 80"},

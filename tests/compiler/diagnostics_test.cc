@@ -227,6 +227,32 @@ TEST_P(Diagnostics, RowsGiveTheseDiagnostics) {
 INSTANTIATE_TEST_SUITE_P(Table, Diagnostics, ::testing::ValuesIn(diagnostic_cases()),
                          [](const auto& info) { return std::string(info.param.nome); });
 
+// A route length written in kilometres puts every later row in the run-off:
+// one warning at the first row, pointing at the length, and the others
+// counted in it, the last one named.
+TEST(Diagnostics, RowsInTheRunOffAreOneWarningWithACount) {
+  MemoryFileSystem fs;
+  fs.files[kLineFile] = linea(3, {indicatore(1000), indicatore(2000), "curvad4, 2500, 100", indicatore(3000)});
+  fs.files[kServiceFile] = kTreno;
+  stato_compilazione s;
+  s.nome_linea = "L";
+  s.nome_treno = "T";
+  CompileOptions opzioni;
+  opzioni.source_folder = kFolder;
+  opzioni.output_folder = "out";
+  memorizza_percorso(s, con_matrice_linea, fs, opzioni);
+  std::string listing;
+  for (const Diagnostic& d : s.diagnostiche) listing += format_diagnostic(d) + "\n";
+  ASSERT_EQ(s.diagnostiche.size(), 1u) << listing;
+  const Diagnostic& d = s.diagnostiche[0];
+  EXPECT_EQ(d.code, "beyond-route-end");
+  EXPECT_EQ(d.where.line, 4);
+  ASSERT_EQ(d.related.size(), 2u) << listing;
+  EXPECT_EQ(d.related[0].where.line, 2);
+  EXPECT_EQ(d.related[1].where.line, 7);
+  EXPECT_EQ(d.related[1].message, "and 3 more rows in the run-off in this file, the last here");
+}
+
 TEST(Diagnostics, WarningsChangeNoByteAndNoFaultNumber) {
   // The same scenario with and without its warnings' causes compiles to the
   // same bytes: a misspelt row is passed over exactly as before.

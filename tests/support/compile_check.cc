@@ -425,7 +425,17 @@ std::string check_against_check(const CompileInput& in, const CompileRun& prima)
   // The same diagnostic, though the check's may carry more notes after the
   // compile's (the count of the further rows beyond the end of the route,
   // which the compile, stopping at the first, never reads).
-  const auto stessa = [](const Diagnostic& c, const Diagnostic& d) {
+  // The count of further rows in the run-off that the first such warning
+  // carries goes on in a check where the compile stopped.
+  const auto senza_conto = [](Diagnostic d) {
+    std::erase_if(d.related, [](const RelatedLocation& r) {
+      return r.message.find(" more row") != std::string::npos && r.message.find("in the run-off") != std::string::npos;
+    });
+    return d;
+  };
+  const auto stessa = [&](const Diagnostic& controllata, const Diagnostic& compilata) {
+    const Diagnostic c = senza_conto(controllata);
+    const Diagnostic d = senza_conto(compilata);
     if (c.related.size() < d.related.size()) return false;
     Diagnostic tagliata = c;
     tagliata.related.resize(d.related.size());
