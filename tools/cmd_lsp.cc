@@ -1,11 +1,10 @@
 // scenario-tool lsp: the language server on standard input and output.
-#include <unistd.h>
-
 #include <iostream>
 
 #include "commands.h"
 #include "diagnostic_output.h"
 #include "lsp/server.h"
+#include "lsp/channel.h"
 #include "platform/file_system.h"
 #include "tool_support.h"
 
@@ -47,7 +46,8 @@ int cmd_lsp(const args_t& args) {
   PosixFileSystem fs;
   server.files = &fs;
   server.list = lsp::disk_lister();
-  return lsp::run_server(STDIN_FILENO, STDOUT_FILENO, std::move(server));
+  lsp::use_standard_streams_as_bytes();
+  return lsp::run_server(lsp::kStandardInput, lsp::kStandardOutput, std::move(server));
 }
 
 }  // namespace scenario::tool

@@ -1,10 +1,6 @@
 #include "lsp/server.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <stdexcept>
 #include <condition_variable>
@@ -17,7 +13,9 @@
 #include "lsp/assist.h"
 #include "lsp/fixes.h"
 #include "lsp/layout.h"
+#include "lsp/channel.h"
 #include "lsp/message_reader.h"
+#include "lsp/uri_path.h"
 #include "model/file_names.h"
 #include "run/run.h"
 #include "text/escaping.h"
@@ -129,7 +127,8 @@ class LineMoves {
 
 std::string path_of_uri(std::string_view uri) {
   constexpr std::string_view scheme = "file://";
-  if (uri.substr(0, scheme.size()) == scheme) uri.remove_prefix(scheme.size());
+  const bool file = uri.substr(0, scheme.size()) == scheme;
+  if (file) uri.remove_prefix(scheme.size());
   std::string path;
   for (std::size_t i = 0; i < uri.size(); ++i) {
     if (uri[i] == '%' && i + 2 < uri.size() && hex_value(uri[i + 1]) >= 0 && hex_value(uri[i + 2]) >= 0) {
@@ -139,13 +138,13 @@ std::string path_of_uri(std::string_view uri) {
       path.push_back(uri[i]);
     }
   }
-  return path;
+  return file ? path_of_uri_path(std::move(path)) : path;
 }
 
 std::string uri_of_path(std::string_view path) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string uri = "file://";
-  for (char c : path) {
+  for (char c : uri_path_of(path)) {
     const auto b = static_cast<unsigned char>(c);
     if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
         std::string_view("/-._~").find(c) != std::string_view::npos) {
@@ -677,16 +676,6 @@ struct Inbox {
   bool closed = false;
 };
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 int run_server(int in, int out, ServerOptions options, std::chrono::milliseconds quiet,
@@ -696,8 +685,7 @@ int run_server(int in, int out, ServerOptions options, std::chrono::milliseconds
     MessageReader framing;
     char buffer[65536];
     for (;;) {
-      const ssize_t n = ::read(in, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
+      const long long n = read_some(in, buffer, sizeof buffer);
       if (n <= 0) break;
       framing.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       std::string body;
