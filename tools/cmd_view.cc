@@ -9,18 +9,20 @@
 #include <string>
 #include <thread>
 
-#ifdef SCENARIO_WITH_HTTPLIB
-#include <sys/stat.h>
-
-#include <httplib.h>
-#endif
-
 #include "commands.h"
 #include "drawing/scenario_data.h"
 #include "drawing/view_data.h"
 #include "model/file_names.h"
 #include "platform/file_system.h"
 #include "tool_support.h"
+
+#ifdef SCENARIO_WITH_HTTPLIB
+// After this program's own headers: on Windows it brings <windows.h>, whose
+// macros (near, far) would rewrite them.
+#include <httplib.h>
+
+#include "serve_socket.h"
+#endif
 
 namespace scenario::tool {
 
@@ -54,14 +56,6 @@ constexpr const char* kHelp =
     "without the server).\n";
 
 #ifdef SCENARIO_WITH_HTTPLIB
-// A source's change stamp: modification time and size.
-std::pair<long long, long long> change_stamp(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {-1, -1};
-  return {static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-          static_cast<long long>(st.st_size)};
-}
-
 bool has_faults(const drawing::loaded_scenario& s) {
   if (s.cells.empty()) return true;
   for (const Diagnostic& d : s.diagnostics) {
@@ -161,6 +155,9 @@ int run_server(const std::string& dir, const std::string& line, const std::strin
     r.set_header("Cache-Control", "no-store");
     r.set_content(std::to_string(view.generation()), "text/plain");
   });
+
+  server.set_socket_options(
+      [](socket_t socket) { set_serving_socket_options(static_cast<std::uintptr_t>(socket)); });
 
   int bound_port = port;
   if (port == 0) {

@@ -90,6 +90,15 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> files;
 };
 
+// What changes when a file is saved: its modification time (in the
+// system's own units) and its size; both -1 when the file cannot be read.
+struct ChangeStamp {
+  int64_t time = -1;
+  int64_t size = -1;
+  friend bool operator==(const ChangeStamp&, const ChangeStamp&) = default;
+};
+ChangeStamp change_stamp(const std::string& path);
+
 // The folder that holds the running executable, whatever the current directory.
 std::optional<std::string> program_folder();
 

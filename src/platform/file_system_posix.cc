@@ -21,6 +21,13 @@ IoError system_error(const std::string& path, int err) {
 
 void fail_writes_past_size_limit() { ::signal(SIGXFSZ, SIG_IGN); }
 
+ChangeStamp change_stamp(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          static_cast<int64_t>(st.st_size)};
+}
+
 std::optional<IoError> PosixFileSystem::read(const std::string& path, std::string* data) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return system_error(path, errno);

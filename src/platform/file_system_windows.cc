@@ -141,4 +141,14 @@ std::optional<IoError> PosixFileSystem::link(const std::string& from, const std:
   return system_error(from, err);
 }
 
+ChangeStamp change_stamp(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data)) return {};
+  // Hundreds of nanoseconds since 1601.
+  const auto time = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                    data.ftLastWriteTime.dwLowDateTime;
+  const auto size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return {static_cast<int64_t>(time), static_cast<int64_t>(size)};
+}
+
 }  // namespace scenario

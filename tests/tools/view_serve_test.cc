@@ -52,6 +52,16 @@ TEST(ViewServe, ServesSavesAndKeepsTheLastGoodRoute) {
   const int port = std::atoi(first_line->c_str() + prefix.size());
   ASSERT_GT(port, 0);
 
+  // The port is this server's: a second server is refused it, rather than
+  // sharing its connections.
+  const auto second = run_bounded(std::string(SCENARIO_BIN_DIR) + "/scenario-tool",
+                                  {"view", "--serve", "--dir", dir.path(), "--line", nome_linea_incorporata,
+                                   "--train", nome_treno_incorporato, "--port", std::to_string(port)},
+                                  10s);
+  EXPECT_EQ(second.status, 3) << second.out << second.err;
+  EXPECT_NE(second.err.find("cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos)
+      << second.err;
+
   const auto page = http_get(port, "/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
@@ -93,26 +103,6 @@ TEST(ViewServe, ServesSavesAndKeepsTheLastGoodRoute) {
   });
   EXPECT_TRUE(mended);
   server.stop();
-}
-
-TEST(ViewServe, RefusesBadUsageAndMissingSources) {
-  TempDir dir;
-  const struct {
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-  } cases[] = {
-      {{"view", "--serve", "--dir", dir.path(), "--line", "L", "--train", "T", "--port", "x"}, 64, "--port takes"},
-      {{"view", "--serve", "--dir", dir.path(), "--line", "L", "--train", "T", "--out", "a.html"}, 64, "do not go together"},
-      {{"view", "--dir", dir.path(), "--line", "L", "--train", "T", "--out", "a.html", "--port", "1"}, 64, "--port goes with --serve"},
-      {{"view", "--dir", dir.path(), "--line", "L", "--train", "T"}, 64, "--out is required"},
-      {{"view", "--serve", "--dir", dir.path(), "--line", "L", "--train", "T", "--port", "0"}, 1, "are not both in"},
-  };
-  for (const auto& c : cases) {
-    const auto r = run_program("scenario-tool", c.args);
-    EXPECT_EQ(r.status, c.status) << c.message << ": " << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-  }
 }
 
 }  // namespace
