@@ -1,7 +1,6 @@
 // scenario-tool compile: a scenario author's own text files compiled into
 // the binary files, exactly as the one-shot run compiles its own; the
 // sources are only read, never deleted or changed.
-#include <filesystem>
 #include <iostream>
 #include <system_error>
 #include <sstream>
@@ -161,10 +160,8 @@ int cmd_compile(const args_t& args) {
   const bool with_track_plan = !options.has("--no-track-plan");
 
   if (options.values.count("--out") != 0) {
-    std::error_code error;
-    std::filesystem::create_directories(compile_options.output_folder, error);
-    if (error) {
-      std::cerr << compile_options.output_folder << ": cannot create the folder: " << error.message() << '\n';
+    if (const auto error = make_folders(compile_options.output_folder)) {
+      std::cerr << compile_options.output_folder << ": cannot create the folder: " << error->reason << '\n';
       return 3;
     }
   }

@@ -1,8 +1,6 @@
 #include "near_names.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "compiler/fields.h"
 #include "model/file_names.h"
@@ -100,14 +98,7 @@ void note_near_names(Diagnostics& diagnostics, const std::string& folder, const 
 
 void note_near_names(Diagnostics& diagnostics, const std::string& folder, const std::string& line,
                      const std::string& train) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  note_near_names(diagnostics, folder, line, train, names);
+  note_near_names(diagnostics, folder, line, train, folder_entries(folder));
 }
 
 }  // namespace scenario::tool

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <filesystem>
-#include <system_error>
+
+#include "platform/file_system.h"
 
 namespace scenario::tool {
 
@@ -76,10 +76,7 @@ std::optional<int> read_command(const command_spec& spec, const args_t& args, co
 }
 
 std::optional<std::string> make_folder(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  if (ec) return path + ": " + ec.message();
-  if (!std::filesystem::is_directory(path, ec)) return path + ": Not a directory";
+  if (const auto error = make_folders(path)) return path + ": " + error->reason;
   return std::nullopt;
 }
 

@@ -99,6 +99,15 @@ struct ChangeStamp {
 };
 ChangeStamp change_stamp(const std::string& path);
 
+// The names of what `folder` holds (files and folders), sorted; "" is the
+// current folder. Nothing when it cannot be read. Names come back in UTF-8,
+// like every path the system takes.
+std::vector<std::string> folder_entries(const std::string& folder);
+
+// Makes `folder` and every missing folder above it. Fails when a part of the
+// path cannot be made or is a file.
+std::optional<IoError> make_folders(const std::string& folder);
+
 // The folder that holds the running executable, whatever the current directory.
 std::optional<std::string> program_folder();
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +28,25 @@ ChangeStamp change_stamp(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) return {};
   return {static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
           static_cast<int64_t>(st.st_size)};
+}
+
+std::vector<std::string> folder_entries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<IoError> make_folders(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return IoError{folder, ec.message()};
+  if (!std::filesystem::is_directory(folder, ec)) return IoError{folder, std::strerror(ENOTDIR)};
+  return std::nullopt;
 }
 
 std::optional<IoError> PosixFileSystem::read(const std::string& path, std::string* data) {

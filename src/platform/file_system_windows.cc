@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/windows_text.h"
 
 namespace scenario {
@@ -149,6 +152,28 @@ ChangeStamp change_stamp(const std::string& path) {
                     data.ftLastWriteTime.dwLowDateTime;
   const auto size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return {static_cast<int64_t>(time), static_cast<int64_t>(size)};
+}
+
+// Through the wide paths, so that a folder named with letters beyond ASCII
+// is found and its names come back whole.
+std::vector<std::string> folder_entries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  const std::filesystem::path where(folder.empty() ? std::wstring(L".") : wide(folder));
+  for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(windows::utf8(it->path().filename().wstring()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<IoError> make_folders(const std::string& folder) {
+  const std::filesystem::path where(wide(folder));
+  std::error_code ec;
+  std::filesystem::create_directories(where, ec);
+  if (ec) return IoError{folder, ec.message()};
+  if (!std::filesystem::is_directory(where, ec)) return system_error(folder, ERROR_DIRECTORY);
+  return std::nullopt;
 }
 
 }  // namespace scenario

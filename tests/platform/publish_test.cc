@@ -142,5 +142,28 @@ TEST(PosixFileSystem, NamesBeyondAsciiNameTheFilesTheySpell) {
 #endif
 }
 
+// The tools list a folder (for the near names of a missing source) and make
+// an output folder through the same UTF-8 paths: a folder named beyond ASCII
+// is made and listed, and its names come back as they were written.
+TEST(PosixFileSystem, FoldersBeyondAsciiAreMadeAndListed) {
+  namespace fs = std::filesystem;
+  testing::TempDir dir;
+  const std::string made = join_path(dir.file("Linea Citt\xC3\xA0"), "usc\xC3\xACta");
+  ASSERT_EQ(make_folders(made), std::nullopt);
+  ASSERT_EQ(make_folders(made), std::nullopt) << "an existing folder is no failure";
+  EXPECT_TRUE(fs::is_directory(fs::path(dir.path()) / fs::path(u8"Linea Città") / fs::path(u8"uscìta")));
+  PosixFileSystem disk;
+  ASSERT_EQ(disk.write(join_path(made, "Per\xC3\xB9_linea.txt"), "x"), std::nullopt);
+  ASSERT_EQ(disk.write(join_path(made, "b.txt"), "x"), std::nullopt);
+  EXPECT_EQ(folder_entries(made), (std::vector<std::string>{"Per\xC3\xB9_linea.txt", "b.txt"}));
+  EXPECT_EQ(folder_entries(dir.file("absent")), std::vector<std::string>{});
+
+  const std::string file = join_path(made, "b.txt");
+  const auto error = make_folders(join_path(file, "below"));
+  ASSERT_TRUE(error.has_value()) << "a file stands where a folder should be";
+  EXPECT_FALSE(error->reason.empty());
+  EXPECT_TRUE(make_folders(file).has_value()) << "a file is not a folder";
+}
+
 }  // namespace
 }  // namespace scenario

@@ -1,8 +1,6 @@
 #include "lsp/scenario_check.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "crew/scenario_checks.h"
 #include "model/file_names.h"
@@ -69,15 +67,7 @@ std::string name_of(const std::string& path) {
 }
 
 FolderLister disk_lister() {
-  return [](const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  };
+  return [](const std::string& folder) { return folder_entries(folder); };
 }
 
 namespace {
