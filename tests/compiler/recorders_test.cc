@@ -2,6 +2,7 @@
 
 #include <array>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ struct occupied_cell {
 
 void occupa(stato_compilazione& s, const std::vector<occupied_cell>& celle) {
   for (const auto& o : celle) s.percorso[static_cast<size_t>(o.cella)].tipo = o.tipo;
+}
+
+// The cells a recorder says it put a point object on: the reader notes each
+// of them against the row, for the diagnostics and the view.
+std::set<int64_t> poste(const esito_registro& e) {
+  return {e.poste.begin(), e.poste.begin() + e.quante_poste};
 }
 
 // ---------------------------------------------------------------- tunnels
@@ -175,10 +182,15 @@ TEST_P(SlowDownRecorder, WritesItsMarksInOrder) {
     c.dato3 = m.dato3;
   }
 
-  EXPECT_EQ(memo_rallentamento(s, k.x, k.v, k.l, k.f_tt, k.f_ta, k.d_v).numero, k.numero);
+  const esito_registro e = memo_rallentamento(s, k.x, k.v, k.l, k.f_tt, k.f_ta, k.d_v);
+  EXPECT_EQ(e.numero, k.numero);
 
   controlla_effetti_collaterali(s, k.numero);
   EXPECT_EQ(cell_differences(attese, s.percorso), std::vector<std::string>{});
+  // Every cell it wrote, the warning board and the advance marks included.
+  std::set<int64_t> scritte;
+  for (const cell_mark& m : k.marche) scritte.insert(m.cella);
+  EXPECT_EQ(poste(e), scritte);
 }
 
 const std::vector<cell_mark> kMarche49900 = {{1005, 2, 40, 40, 0}, {999, 3, 40, 40, 0},
@@ -299,13 +311,14 @@ TEST_P(SignalRecorder, PlacesTheSignalAndItsApproachMarks) {
   }
   for (const auto& [n, v] : k.avvicinamenti) attese[static_cast<size_t>(n)].avvicinamento = v;
 
-  EXPECT_EQ(memo_segnale(s, k.posizione, k.sx, k.s1, k.s2, k.s3, k.rapp, k.dx, k.d1, k.d2, k.d3,
-                         k.tempo)
-                .numero,
-            k.numero);
+  const esito_registro e =
+      memo_segnale(s, k.posizione, k.sx, k.s1, k.s2, k.s3, k.rapp, k.dx, k.d1, k.d2, k.d3, k.tempo);
+  EXPECT_EQ(e.numero, k.numero);
 
   controlla_effetti_collaterali(s, k.numero);
   EXPECT_EQ(cell_differences(attese, s.percorso), std::vector<std::string>{});
+  // The signal's own cell; its approach marks are no point objects.
+  EXPECT_EQ(poste(e), k.cella >= 0 ? std::set<int64_t>{k.cella} : std::set<int64_t>{});
 }
 
 const std::vector<std::pair<int, uint8_t>> kAvv851 = {{849, 81}, {847, 82}, {845, 83}, {843, 84}};
@@ -383,13 +396,14 @@ TEST_P(SpeedIndicatorRecorder, StoresTheRoundedSpeeds) {
     c.dato4 = k.dati[3];
   }
 
-  EXPECT_EQ(memo_indicatori_v_max(s, k.posizione, k.vas, k.vbs, k.vcs, k.strisces, k.vad, k.vbd,
-                                  k.vcd, k.strisced)
-                .numero,
-            k.numero);
+  const esito_registro e = memo_indicatori_v_max(s, k.posizione, k.vas, k.vbs, k.vcs, k.strisces,
+                                                 k.vad, k.vbd, k.vcd, k.strisced);
+  EXPECT_EQ(e.numero, k.numero);
 
   controlla_effetti_collaterali(s, k.numero);
   EXPECT_EQ(cell_differences(attese, s.percorso), std::vector<std::string>{});
+  // The board's cell, also when a speed that does not fit ends the reading.
+  EXPECT_EQ(poste(e), k.cella >= 0 ? std::set<int64_t>{k.cella} : std::set<int64_t>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
