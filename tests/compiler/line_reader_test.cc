@@ -310,6 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"curvad2", 500, 300}, {"curvas6", 900, 2000}, {"curvad4", 2950, 40}}},
         // The last curve ends at point L - 2, the last point of a finished plan.
         plan_case{"CurveToTheLastMiddlePoint", {{"curvas4", 3100, 6898}}},
+        // It ends one point before: the straight after it is that one point.
+        plan_case{"CurveToOnePointBeforeTheLast", {{"curvas4", 3100, 6897}}},
         // Points L - 1 and L are kept apart from the others.
         plan_case{"CurveToPointL", {{"curvad6", 9000, 1000}}},
         plan_case{"CurveFromPointTwo", {{"curvad4", 0, 20}, {"curvas2", 10, 5}}}),
