@@ -312,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A stretch of 2,000 m at 90 km/h (25 m/s) between two points without a
 // stop area: the bound is 80 s; the estimate at 0.5 m/s2 both ways
 // accelerates over 625 m (50 s), runs 750 m (30 s) and brakes over 625 m
-// (50 s): 130 s.
+// (50 s): 130 s. Braking at 1 m/s2 takes 312.5 m (25 s) and leaves
+// 1,062.5 m (42.5 s) at the limit: 117.5 s, whichever of the two it is.
 std::vector<std::string> plain_stretch(const std::string& arrival) {
   return {
       "[generale]",
@@ -339,6 +340,15 @@ TEST(Timetable, BoundAndEstimateOfAPlainStretch) {
   // sqrt(2 * 0.25 * 1000) m/s at mid-stretch and brakes from there.
   const auto slow = crew::check_timetable(read_state(dir, kPlainLine, plain_stretch("8, 3, 0")), {0.25, 0.25});
   EXPECT_NEAR(slow.stretches[0].estimate, 2 * std::sqrt(500.0) / 0.25, 0.1);
+  // Acceleration and braking are rates of their own.
+  const struct {
+    crew::running_rates rates;
+    double estimate;
+  } uneven[] = {{{0.5, 1.0}, 117.5}, {{1.0, 0.5}, 117.5}};
+  for (const auto& u : uneven) {
+    const auto t = crew::check_timetable(read_state(dir, kPlainLine, plain_stretch("8, 3, 0")), u.rates);
+    EXPECT_NEAR(t.stretches[0].estimate, u.estimate, 0.1) << u.rates.acceleration << " / " << u.rates.braking;
+  }
 }
 
 struct timetable_case {
