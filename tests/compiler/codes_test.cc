@@ -94,6 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                       "m"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// Lower case at the edges of the two ranges of capitals: A-Z and the
+// accented capitals 0xC0-0xDE, where 0xD7 (the multiplication sign) is no
+// letter. Each byte as a one-character train name, against "a" in its place.
+TEST(IntegrityCodes, LowerCaseFoldsExactlyTheCapitals) {
+  const struct {
+    unsigned char byte, folded;
+  } cases[] = {{'@', '@'},   {'A', 'a'},   {'Z', 'z'},   {'[', '['},   {'a', 'a'},
+               {0xBF, 0xBF}, {0xC0, 0xE0}, {0xD6, 0xF6}, {0xD7, 0xD7}, {0xD8, 0xF8},
+               {0xDE, 0xFE}, {0xDF, 0xDF}, {0xE0, 0xE0}, {0xFE, 0xFE}};
+  const int32_t og_a = codice_gara_og("a", ""), st_a = codice_gara_st("a", "");
+  for (const auto& c : cases) {
+    const std::string nome(1, static_cast<char>(c.byte));
+    EXPECT_EQ(codice_gara_og(nome, "") - og_a, c.folded - 'a') << int{c.byte};
+    EXPECT_EQ(codice_gara_st(nome, "") - st_a, c.folded - 'a') << int{c.byte};
+  }
+}
+
 TEST(IntegrityCodes, TrainNameComesFirst) {
   EXPECT_EQ(codice_gara_og("Borgo Varnello_Calmea", "Reg 27594"), 2492);
   EXPECT_EQ(codice_gara_st("Borgo Varnello_Calmea", "Reg 27594"), 31747);
