@@ -135,6 +135,28 @@ TEST(Compare, LongerRouteNamesItsLengthAndTheNewStretchOfEachProfile) {
                        "adhesion: km 45+900 (94900 m) to km 46+900 (95900 m): adhesion none → 100"}));
 }
 
+// The readers leave the last three cells unfilled, but a route file from
+// elsewhere may hold values there: a run of differing cells that reaches
+// the route's last cell is still one line, to the route's end.
+TEST(Compare, ARunOfDifferingCellsReachesTheLastCell) {
+  MemoryFileSystem fs;
+  write_sources(fs, "a", nullptr);
+  Diagnostics diag;
+  const auto a = roundtrip::load(fs, "a", kLine, kTrain, &diag);
+  ASSERT_TRUE(a);
+  roundtrip::compared_scenario b = *a;
+  auto& celle = b.decodificato.percorso;
+  const size_t p = celle.size() - 1;
+  ASSERT_EQ(celle[p].velocita, 0);
+  for (size_t c = p - 2; c <= p; ++c) celle[c].velocita = 8;
+  const auto d = roundtrip::compare(*a, b);
+  ASSERT_EQ(d.size(), 1u) << (d.empty() ? std::string() : d.back().text);
+  EXPECT_EQ(d[0].kind, "speed limits");
+  EXPECT_EQ(d[0].position, static_cast<int32_t>(50 * (p - 2)));
+  const std::string fine = "(" + std::to_string(50 * (p + 1)) + " m): limit none → 40 km/h";
+  EXPECT_EQ(d[0].text.substr(d[0].text.size() - std::min(d[0].text.size(), fine.size())), fine) << d[0].text;
+}
+
 // The command on folders: binary files in one, sources in the other.
 class DiffCommand : public ::testing::Test {
  protected:
