@@ -1,5 +1,5 @@
-"""Checks the mutant generator of tools/mutation on sample lines (nothing is
-built here)."""
+"""Checks the mutant generator of tools/mutation on sample lines, and how the
+probe judges a mutant from its build and its tests (nothing is built here)."""
 
 import sys
 import unittest
@@ -7,6 +7,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "mutation"))
 import mutants  # noqa: E402
+import probe  # noqa: E402
 
 
 # (line, operator, every mutated form that operator makes of it)
@@ -112,6 +113,24 @@ class WholeFile(unittest.TestCase):
         text = "void g() {\n  total = first +\n      second(x);\n}"
         deletes = [m for m in mutants.mutants_of_text("g.cc", text) if m.operator == "delete"]
         self.assertEqual(deletes, [])
+
+
+class Outcome(unittest.TestCase):
+    # (build code, test code, test output, outcome); None: stopped at the limit
+    CASES = [
+        (0, 1, "", "killed"),
+        (0, 0, "", "survived"),
+        (0, None, "", "timeout"),
+        (0, 8, "  1/9 Test #1: a ...***Timeout  60.01 sec", "timeout"),
+        (2, None, "", "not-built"),
+        # a build that ran out of time tells nothing about the tests
+        (None, None, "", "not-built"),
+    ]
+
+    def test_each_combination(self):
+        for build, test, output, expected in self.CASES:
+            with self.subTest(build=build, test=test, output=output):
+                self.assertEqual(probe.outcome(build, test, output), expected)
 
 
 if __name__ == "__main__":

@@ -56,6 +56,19 @@ def run(cmd, cwd=None, timeout=None, log=None):
     return code, out or ""
 
 
+def outcome(build_code, test_code=None, test_output=""):
+    """The outcome of one mutant from its build and its tests. A code of None
+    is a command stopped at its time limit. A build stopped that way says
+    nothing about the tests (on a busy machine a widely included header can
+    take longer than the limit to rebuild), so it counts as not built, not
+    as caught."""
+    if build_code != 0:
+        return "not-built"
+    if test_code is None or "***Timeout" in test_output:
+        return "timeout"
+    return "killed" if test_code != 0 else "survived"
+
+
 def source_files(root, paths):
     files = []
     for p in paths:
@@ -240,27 +253,20 @@ def main():
         try:
             target.write_bytes("\n".join(lines).encode("utf-8"))
             log.write(f"=== mutant {n}: {m.path}:{m.line} {m.operator}\n")
-            code, out = run(build_cmd, timeout=args.mutant_timeout, log=log)
-            if code is None:
-                outcome = "timeout"
-            elif code != 0:
-                outcome = "not-built"
-            else:
+            built, out = run(build_cmd, timeout=args.mutant_timeout, log=log)
+            if built == 0:
                 left = max(1, args.mutant_timeout - int(time.monotonic() - t0))
                 code, out = run(test_cmd, timeout=left, log=log)
-                if code is None or "***Timeout" in out:
-                    outcome = "timeout"
-                elif code != 0:
-                    outcome = "killed"
-                else:
-                    outcome = "survived"
+                result = outcome(built, code, out)
+            else:
+                result = outcome(built)
         finally:
             target.write_bytes(original)
         seconds = round(time.monotonic() - t0, 1)
         results.append({"file": m.path, "line": m.line, "column": m.column,
                         "operator": m.operator, "before": m.before, "after": m.after,
-                        "outcome": outcome, "seconds": seconds})
-        print(f"[{n}/{len(sample)}] {outcome:9} {m.path}:{m.line} {m.operator} ({seconds}s)",
+                        "outcome": result, "seconds": seconds})
+        print(f"[{n}/{len(sample)}] {result:9} {m.path}:{m.line} {m.operator} ({seconds}s)",
               flush=True)
         write_reports(work, args, head, total, results, time.monotonic() - started)
 
