@@ -209,5 +209,24 @@ INSTANTIATE_TEST_SUITE_P(
                       word_case{"x abbattimento_lungo_oltre_32_caratteri", "ABBATTIMENTO_LUNGO_OLTRE_32_CARATTERI",
                                   qualunque, true}));
 
+// The distance behind a "did you mean": each insertion, deletion and change
+// costs one, whichever text is the longer; past 64 bytes the costs are kept
+// off the stack.
+TEST(WordDistance, CountsInsertionsDeletionsAndChanges) {
+  const std::string a70(70, 'a'), a65(65, 'a');
+  const struct {
+    std::string a, b;
+    std::size_t distanza;
+  } cases[] = {
+      {"velocita", "velocita", 0}, {"velocitaab", "velocita", 2}, {"velocita", "velocitaab", 2},
+      {"vxlocitaab", "velocita", 3}, {"pendanza", "pendenza", 1}, {"stazone", "stazione", 1},
+      {"", "abc", 3},              {"abc", "", 3},              {"kitten", "sitting", 3},
+      {a70, a65, 5},               {a65, a70, 5},               {a65 + "b", a70, 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(distanza_parole(c.a, c.b), c.distanza) << c.a << " / " << c.b;
+  }
+}
+
 }  // namespace
 }  // namespace scenario
