@@ -130,6 +130,17 @@ TEST(CrewDocuments, CardAndOrderOfASmallScenarioMatchTheGoldenFiles) {
             read_file(golden_folder() + "/scheda_treno.txt"));
 }
 
+// A service without a braked-mass row leaves that box of the card's header
+// blank: no "0%".
+TEST(CrewDocuments, NoBrakedMassLeavesItsBoxBlank) {
+  TempDir dir;
+  auto rows = test_service();
+  rows.erase(std::find(rows.begin(), rows.end(), "percentuale massa frenata,    95"));
+  const auto card = crew::timetable_card_lines(crew::service(read_state(dir, kTestLine, rows)));
+  ASSERT_GT(card.size(), 5u);
+  EXPECT_EQ(card[5], " |___________________|                    a: QUARTA                |              |");
+}
+
 std::vector<std::string> without_end_marker(std::vector<std::string> t) {
   if (!t.empty() && t.back() == fine_del_file) t.pop_back();
   return t;
