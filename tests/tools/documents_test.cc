@@ -298,6 +298,15 @@ INSTANTIATE_TEST_SUITE_P(
                        {"card-extra-station"},
                        21},
         document_fault{"name", true, "|SECONDA ", "|SECONDO ", {"card-name"}, 21},
+        // What has a row is told first, in the order of the rows; what has
+        // none comes after, whenever it was found.
+        document_fault{"missing_station_and_a_time",
+                       true,
+                       " |     |     |   16+500 |     |SECONDA                     |                |     |\r\n"
+                       " |  80 |  80 |   15+000 |     |TERZA                       | 8.06      8.07 |",
+                       " |  80 |  80 |   15+000 |     |TERZA                       | 8.06      8.09 |",
+                       {"card-missing-station", "card-time"},
+                       21},
         document_fault{"time", true, "| 8.06      8.07 |", "| 8.06      8.09 |", {"card-time"}, 22},
         document_fault{"post", true, "    4+000 |", "    4+200 |", {"card-post"}, 24},
         document_fault{"speed", true, "|  90 |  90 |   19+000", "|  95 |  95 |   19+000",
