@@ -63,6 +63,8 @@ std::vector<diagnostic_case> diagnostic_cases() {
        {{W, "unknown-keyword", 'T', 2, 1, "'zzzz' matches no keyword of the service description"}}},
       {"DecimalComma", kLinea, treno({"velocita, 0, 12,5"}),
        {{W, "leftover-values", 'T', 2, 17, "decimal comma"}}},
+      {"DecimalCommaBeforeAZero", kLinea, treno({"velocita, 0, 12,05"}),
+       {{W, "leftover-values", 'T', 2, 17, "decimal comma"}}},
       {"UnquotedCommaInAName", kLinea, treno({stazione("SAN, MARCO")}),
        {{W, "leftover-values", 'T', 2, 63, "'MARCO' is read as the next keyword (a text with a comma must"}}},
       // An error of the tool, without a fault number: nothing of the file
