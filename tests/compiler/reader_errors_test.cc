@@ -74,6 +74,9 @@ std::vector<error_case> casi() {
       {"E7", kLinea, treno({"abbattimento, 1000, 60", "abbattimento, 1000, 60"}), 7, 1000, T, 3, false,
        false},
       {"E8", kLinea, treno({"stazione, 225" + kStazione}), 8, 225, T, 2, false, false},
+      // A station keeps 800 m before the end of the cells (at 10000 m here):
+      // one past that is beyond the route before it is off the 50 m grid.
+      {"E15Station", kLinea, treno({"stazione, 9201" + kStazione}), 15, 9201, T, 2, false, false},
       {"E9", kLinea, treno({"stazione, 1000, 4, 450, 0, 0, 0, 0,0,0, 0,0,0, 0, 0,0,0, X"}), 9, 1000, T, 2,
        false, false},
       // 79 boards leave row 1 free: one station, then no row is left.
