@@ -356,6 +356,9 @@ constexpr size_t kCellaSegnale = 851;
 const Damage kDamages[] = {
     {"object code no row places", [](binary_files& f) { put_u8(f.dat, 602 * layout::dat_cella, 9); },
      "cell 602 (km 15+900, 30100 m) cannot be produced: tipo 9 in the file, 0 from the sources"},
+    {"object code no row places, named by the rows' reading too",
+     [](binary_files& f) { put_u8(f.dat, 602 * layout::dat_cella, 9); },
+     "cell 602: object code 9 is placed by no source row"},
     {"approach mark of a signal",
      [](binary_files& f) { put_u8(f.dat, (kCellaSegnale - 2) * layout::dat_cella + 10, 77); },
      "cell 849"},
