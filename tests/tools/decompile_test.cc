@@ -289,8 +289,11 @@ const SourceCase kSourceCases[] = {
      "another candidate, its farthest covered by a later signal",
      "", "segnale, 5000, -1, 1,1,1, 0, 1, 1,1,1, 0\r\nsegnale, 4700, 1, 1,1,1, 0, 1, 1,1,1, 0\r\n"
      "stazione, 4750, 4, 400, 0, 0, 0, 0,0,0, 0,0,0, 0, 7, 0, 0, A\r\n"},
-    {"signal tempo 1 .. 100 and above 255",
-     "", "segnale, 5000, 2, 1,1,1, 0, 1, 1,1,1, 50\r\nsegnale, 6000, 2, 1,1,1, 0, 1, 1,1,1, 300\r\n"},
+    {"signal tempo 1 .. 100 and above 255, and one stored as 100",
+     "", "segnale, 5000, 2, 1,1,1, 0, 1, 1,1,1, 50\r\nsegnale, 6000, 2, 1,1,1, 0, 1, 1,1,1, 300\r\n"
+     "segnale, 7000, 2, 1,1,1, 0, 1, 1,1,1, 356\r\n"},
+    {"signals so near the start that approach marks of both would fall before cell 0", "",
+     "segnale, 50, 1, 1,1,1, 0, 1, 1,1,1, 0\r\nsegnale, 150, 1, 1,1,1, 0, 1, 1,1,1, 0\r\n"},
     {"tunnel of kind 2 three cells after another", "montagna, 1000, 2000, 1\r\nmontagna, 2174, 3000, 12\r\n", ""},
     {"tunnel right after one the compile turned into kind 3",
      "montagna, 1000, 2000, 1\r\nmontagna, 3000, 8000, 2\r\nmontagna, 2100, 3000, 1\r\n", ""},

@@ -57,6 +57,8 @@ const source_edit kEdits[] = {
      "km 0+900 (49900 m): slow-down speed 40 → 50"},
     {false, "5,1,1,   60,   6,36, 0, CASTELMORO", "5,1,1,   60,   6,38, 0, CASTELMORO", "stations and times",
      "station CASTELMORO: time 6:36:00 → 6:38:00, 2 min later"},
+    {true, "ripetizione segnali 4 codici,    0,    90000", "ripetizione segnali 4 codici,    1000,    90000",
+     "header values", "signal repetition 0 to 90000 m, 4 codes → 1000 to 90000 m, 4 codes"},
     {false, "numero vetture,    7", "numero vetture,    8", "header values", "cars 7 → 8"},
 };
 
