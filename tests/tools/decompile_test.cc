@@ -13,6 +13,7 @@
 #include "model/formats.h"
 #include "platform/file_system.h"
 #include "roundtrip/decompile.h"
+#include "roundtrip/decompile_parts.h"
 #include "run/run.h"
 #include "scenario/line_description.h"
 #include "scenario/service_description.h"
@@ -410,6 +411,42 @@ TEST(Decompile, DamagedFilesNameWhatCannotBeProducedAndClaimNothing) {
     }
     EXPECT_TRUE(trovato) << d.nome << ": no warning names \"" << d.atteso << "\"\n"
                          << list_diagnostics(e.diagnostiche);
+  }
+}
+
+// Each field of a cell, differing alone between the file and the compile of
+// the written sources, is named in the comparison's warning: a field the
+// comparison skipped would let a damaged file pass as a round trip.
+TEST(Decompile, EachCellFieldThatDiffersIsNamedAtItsCell) {
+  struct Field {
+    const char* nome;
+    void (*cambia)(cella&);
+  };
+  const Field kFields[] = {
+      {"tipo", [](cella& c) { c.tipo = 1; }},
+      {"dato1", [](cella& c) { c.dato1 = 1; }},
+      {"dato2", [](cella& c) { c.dato2 = 1; }},
+      {"dato3", [](cella& c) { c.dato3 = 1; }},
+      {"dato4", [](cella& c) { c.dato4 = 1; }},
+      {"tempo", [](cella& c) { c.tempo = 1; }},
+      {"avvicinamento", [](cella& c) { c.avvicinamento = 1; }},
+      {"galleria", [](cella& c) { c.galleria = 1; }},
+      {"velocita", [](cella& c) { c.velocita = 1; }},
+      {"pendenza", [](cella& c) { c.pendenza = 1; }},
+      {"aderenza", [](cella& c) { c.aderenza = 1; }},
+  };
+  const std::array<record_sim, righe_tabella_sim> tabella{};
+  for (const Field& f : kFields) {
+    const std::vector<cella> dal_file(4);
+    std::vector<cella> dalle_sorgenti = dal_file;
+    f.cambia(dalle_sorgenti[2]);
+    Diagnostics d;
+    roundtrip::detail::compare_cells(dal_file, dalle_sorgenti, tabella, "x.dat", &d);
+    ASSERT_EQ(d.size(), 1u) << f.nome << "\n" << list_diagnostics(d);
+    EXPECT_EQ(d[0].code, "decompile-mismatch");
+    EXPECT_NE(d[0].message.find("cell 2 "), std::string::npos) << d[0].message;
+    EXPECT_NE(d[0].message.find(std::string(f.nome) + " 0 in the file, 1 from the sources"), std::string::npos)
+        << f.nome << ": " << d[0].message;
   }
 }
 
