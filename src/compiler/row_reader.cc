@@ -213,21 +213,7 @@ bool lettore_righe::rifiuta_registro(const esito_registro& e, int32_t x, const c
 
 bool lettore_righe::oltre(int32_t x, int margine) {
   if (!oltre_percorso(s_, x, margine)) return false;
-  if (primo_oltre_ && *primo_oltre_ < s_.diagnostiche.size()) {
-    // One cause, one message: the first row's diagnostic counts the others
-    // and points at the last of them.
-    Diagnostic& primo = s_.diagnostiche[*primo_oltre_];
-    ++altri_oltre_;
-    RelatedLocation ultimo{qui_voce(), "and " + std::to_string(altri_oltre_) + " more row" +
-                                           (altri_oltre_ == 1 ? "" : "s") +
-                                           " beyond the end of the route in this file, the last here"};
-    if (altri_oltre_ == 1) {
-      primo.related.push_back(std::move(ultimo));
-    } else {
-      primo.related.back() = std::move(ultimo);
-    }
-    return true;
-  }
+  if (conta_nella_prima(oltre_, "beyond the end of the route")) return true;
   const int64_t massimo = int64_t{50} * s_.ultima_cella() - margine;
   const int32_t lunghezza = s_.tabella_sim[riga_treno].fine;
   std::vector<RelatedLocation> relative;
@@ -249,7 +235,7 @@ bool lettore_righe::oltre(int32_t x, int margine) {
                                          " m, the last 50 m cell, and a row of this kind stands at least " +
                                          std::to_string(margine) + " m before that)"),
                   std::move(relative));
-  if (verifica_) primo_oltre_ = s_.diagnostiche.size() - 1;
+  if (verifica_) oltre_.primo = s_.diagnostiche.size() - 1;
   return true;
 }
 
@@ -277,23 +263,28 @@ void lettore_righe::oltre_la_fine(int64_t inizio, int64_t fine, const char* che_
                             s_.parola_chiave);
 }
 
-void lettore_righe::avvisa_nel_fuori_percorso(std::string messaggio, std::string scritto) {
-  if (primo_nel_fuori_ && *primo_nel_fuori_ < s_.diagnostiche.size()) {
-    Diagnostic& primo = s_.diagnostiche[*primo_nel_fuori_];
-    ++altri_nel_fuori_;
-    RelatedLocation ultimo{qui_voce(), "and " + std::to_string(altri_nel_fuori_) + " more row" +
-                                           (altri_nel_fuori_ == 1 ? "" : "s") +
-                                           " in the run-off in this file, the last here"};
-    if (altri_nel_fuori_ == 1) {
-      primo.related.push_back(std::move(ultimo));
-    } else {
-      primo.related.back() = std::move(ultimo);
-    }
-    return;
+// One cause, one message: the first row's diagnostic counts the others and
+// points at the last of them.
+bool lettore_righe::conta_nella_prima(righe_contate& righe, std::string_view che_cosa) {
+  if (!righe.primo || *righe.primo >= s_.diagnostiche.size()) return false;
+  Diagnostic& primo = s_.diagnostiche[*righe.primo];
+  ++righe.altri;
+  RelatedLocation ultimo{qui_voce(), "and " + std::to_string(righe.altri) + " more row" +
+                                         (righe.altri == 1 ? "" : "s") + " " + std::string(che_cosa) +
+                                         " in this file, the last here"};
+  if (righe.altri == 1) {
+    primo.related.push_back(std::move(ultimo));
+  } else {
+    primo.related.back() = std::move(ultimo);
   }
+  return true;
+}
+
+void lettore_righe::avvisa_nel_fuori_percorso(std::string messaggio, std::string scritto) {
+  if (conta_nella_prima(nel_fuori_, "in the run-off")) return;
   const std::size_t prima = s_.diagnostiche.size();
   avvisa(kBeyondRouteEnd, std::move(messaggio), std::move(scritto), std::nullopt, nota_lunghezza());
-  if (s_.diagnostiche.size() > prima) primo_nel_fuori_ = s_.diagnostiche.size() - 1;
+  if (s_.diagnostiche.size() > prima) nel_fuori_.primo = s_.diagnostiche.size() - 1;
 }
 
 std::vector<RelatedLocation> lettore_righe::nota_lunghezza() const {

@@ -306,11 +306,17 @@ class lettore_righe {
   // When the whole file is checked, the rows beyond the end of the route
   // after the first are summed up in its diagnostic (its index in the
   // compile's diagnostics), not told one by one.
-  std::optional<std::size_t> primo_oltre_;
-  int altri_oltre_ = 0;
+  struct righe_contate {
+    std::optional<std::size_t> primo;  // the first row's diagnostic
+    int altri = 0;
+  };
+  righe_contate oltre_;
   // The same for the warnings of rows in the run-off, in either mode.
-  std::optional<std::size_t> primo_nel_fuori_;
-  int altri_nel_fuori_ = 0;
+  righe_contate nel_fuori_;
+  // Counts the row being read in the first diagnostic of `righe` ("and N
+  // more rows WHAT in this file, the last here"); false when there is no
+  // first one yet, and the row is to be told.
+  bool conta_nella_prima(righe_contate& righe, std::string_view che_cosa);
   std::vector<std::pair<std::string_view, int>> avvisi_per_codice_;
   // True when another warning of `codice` may still be told.
   bool avviso_ammesso(std::string_view codice);

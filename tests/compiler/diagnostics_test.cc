@@ -185,21 +185,31 @@ std::vector<diagnostic_case> diagnostic_cases() {
 
 class Diagnostics : public ::testing::TestWithParam<diagnostic_case> {};
 
-TEST_P(Diagnostics, RowsGiveTheseDiagnostics) {
-  const diagnostic_case& c = GetParam();
-  MemoryFileSystem fs;
-  if (c.linea) fs.files[kLineFile] = *c.linea;
-  if (c.treno) fs.files[kServiceFile] = *c.treno;
+// The two sources (either may be absent) compiled in memory, and the
+// diagnostics listed for the failure messages.
+struct compiled {
   stato_compilazione s;
-  s.nome_linea = "L";
-  s.nome_treno = "T";
+  std::string listing;
+};
+
+compiled compile_sources(const std::optional<std::string>& linea, const std::optional<std::string>& treno) {
+  MemoryFileSystem fs;
+  if (linea) fs.files[kLineFile] = *linea;
+  if (treno) fs.files[kServiceFile] = *treno;
+  compiled out;
+  out.s.nome_linea = "L";
+  out.s.nome_treno = "T";
   CompileOptions opzioni;
   opzioni.source_folder = kFolder;
   opzioni.output_folder = "out";
-  memorizza_percorso(s, con_matrice_linea, fs, opzioni);
+  memorizza_percorso(out.s, con_matrice_linea, fs, opzioni);
+  for (const Diagnostic& d : out.s.diagnostiche) out.listing += format_diagnostic(d) + "\n";
+  return out;
+}
 
-  std::string listing;
-  for (const Diagnostic& d : s.diagnostiche) listing += format_diagnostic(d) + "\n";
+TEST_P(Diagnostics, RowsGiveTheseDiagnostics) {
+  const diagnostic_case& c = GetParam();
+  const auto [s, listing] = compile_sources(c.linea, c.treno);
   ASSERT_EQ(s.diagnostiche.size(), c.expected.size()) << listing;
   for (size_t i = 0; i < c.expected.size(); ++i) {
     const expected_diagnostic& a = c.expected[i];
@@ -233,18 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Diagnostics, ::testing::ValuesIn(diagnostic_case
 // one warning at the first row, pointing at the length, and the others
 // counted in it, the last one named.
 TEST(Diagnostics, RowsInTheRunOffAreOneWarningWithACount) {
-  MemoryFileSystem fs;
-  fs.files[kLineFile] = linea(3, {indicatore(1000), indicatore(2000), "curvad4, 2500, 100", indicatore(3000)});
-  fs.files[kServiceFile] = kTreno;
-  stato_compilazione s;
-  s.nome_linea = "L";
-  s.nome_treno = "T";
-  CompileOptions opzioni;
-  opzioni.source_folder = kFolder;
-  opzioni.output_folder = "out";
-  memorizza_percorso(s, con_matrice_linea, fs, opzioni);
-  std::string listing;
-  for (const Diagnostic& d : s.diagnostiche) listing += format_diagnostic(d) + "\n";
+  const auto [s, listing] =
+      compile_sources(linea(3, {indicatore(1000), indicatore(2000), "curvad4, 2500, 100", indicatore(3000)}), kTreno);
   ASSERT_EQ(s.diagnostiche.size(), 1u) << listing;
   const Diagnostic& d = s.diagnostiche[0];
   EXPECT_EQ(d.code, "beyond-route-end");
